@@ -171,6 +171,17 @@ void cNetPadManager::Startup()
 int cNetPadManager::StartSendingEvents()
 {
     g_unGameRandomSeed = 0;
+    // Records go out up to the queue's delay ahead of the frame consumed,
+    // and those still on their way when the exchange stopped were dropped
+    // with the queue: the packer last packed a record the other console
+    // never unpacked. Both consoles start every exchange from blank
+    // records, so the first records pack and unpack alike.
+    if (m_pRemotePacker)
+        *m_pRemotePacker = cTXDeltaCompressor();
+    if (m_pLocalUnpacker)
+        *m_pLocalUnpacker = cRXDeltaCompressor();
+    if (m_pRemoteUnpacker)
+        *m_pRemoteUnpacker = cRXDeltaCompressor();
     cEventQue::SetEventDelay(APPLICATION_ONLINE_NETRUNTIME_EVENT_QUE_MAX_EVENT_DELAY);
     cEventQue::Initialize();
     cEventQue::Startup();

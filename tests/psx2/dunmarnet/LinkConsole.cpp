@@ -204,6 +204,7 @@ void RunConsole(const ConsoleSettings& settings)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     };
     bool linked = false;
+    bool stopped = false;
     unsigned int logged = 0;
     int status = 0;
     while (elapsedMs() < settings.deadlineMs) {
@@ -238,10 +239,16 @@ void RunConsole(const ConsoleSettings& settings)
             std::fprintf(log, "frame %u %08x %.4f%s\n", logged, static_cast<unsigned>(g_unGameRandomSeed),
                          static_cast<double>(g_fDeterministicFrameTime), line.c_str());
         }
-        if (settings.stopAtFrame >= 0 && logged >= static_cast<unsigned int>(settings.stopAtFrame)) {
+        if (!stopped && settings.stopAtFrame >= 0 && logged >= static_cast<unsigned int>(settings.stopAtFrame)) {
             cNetPadManager::StopSendingEvents();
             usleep(settings.stopIdleMs * 1000);
-            break;
+            if (!settings.restartAfterStop)
+                break;
+            stopped = true;
+            if (cNetPadManager::StartSendingEvents() != 1) {
+                status = 12;
+                break;
+            }
         }
         if (settings.dieAfterFrames >= 0 && logged >= static_cast<unsigned int>(settings.dieAfterFrames)) {
             std::fflush(log);

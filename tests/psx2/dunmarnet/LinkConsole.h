@@ -28,6 +28,9 @@ struct ConsoleSettings {
     // negotiation that blocks) and ends.
     int stopAtFrame = -1;
     unsigned int stopIdleMs = 0;
+    // Starts exchanging again after that idle time, as a console does once
+    // the match has loaded, and runs on to `frames`.
+    bool restartAfterStop = false;
     // The peer's address is negotiated through the service's two servers
     // under this cookie (0: the peer is where `peer` says).
     int natnegCookie = 0;

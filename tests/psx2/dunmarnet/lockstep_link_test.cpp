@@ -17,6 +17,7 @@
 #include <vector>
 #include <thread>
 
+#include "psx2/src/dunmarnet/NetPadManager.h"
 #include "tests/psx2/dunmarnet/LinkConsole.h"
 #include "tools/udprelay/UdpRelay.h"
 
@@ -38,8 +39,12 @@ bool samePad(const tNetworkInput& a, const tNetworkInput& b)
 }
 
 // Both logs frame by frame: the same seed, the smaller frame time, and the
-// pads each console's script gave its pads on that frame's push.
-void ExpectLockstep(const ConsoleLog& master, const ConsoleLog& slave, unsigned int frames)
+// pads each console's script gave its pads on that frame's push. When the
+// exchange stopped after frame `stoppedAfter` and started again, the
+// `skipped` records each console had sent beyond it went with the stopped
+// queue: later frames carry the pushes that many further on.
+void ExpectLockstep(const ConsoleLog& master, const ConsoleLog& slave, unsigned int frames,
+                    unsigned int stoppedAfter = 0, unsigned int skipped = 0)
 {
     ASSERT_EQ(master.frames.size(), frames);
     ASSERT_EQ(slave.frames.size(), frames);
@@ -50,7 +55,8 @@ void ExpectLockstep(const ConsoleLog& master, const ConsoleLog& slave, unsigned 
         bool same = m.seed == s.seed && m.frameTime == s.frameTime;
         for (int g = 0; g < 8; ++g) {
             same = same && samePad(m.pads[g], s.pads[g]);
-            const tNetworkInput expected = Encoded(Script(g < 4 ? 1 : 2, i, g % 4));
+            const unsigned int push = stoppedAfter != 0 && i >= stoppedAfter ? i + skipped : i;
+            const tNetworkInput expected = Encoded(Script(g < 4 ? 1 : 2, push, g % 4));
             EXPECT_TRUE(samePad(m.pads[g], expected)) << "frame " << i + 1 << " pad " << g;
         }
         EXPECT_FLOAT_EQ(m.frameTime, 0.0166f);
@@ -113,6 +119,43 @@ TEST(LockstepLink, DirectConsolesConsumeTheSameFramesThroughout)
     EXPECT_EQ(master.end, "game-over");
     EXPECT_EQ(slave.end, "game-over");
     EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
+}
+
+// Both consoles stop exchanging on one frame to load the match and start
+// again once it has loaded, one a while after the other, their pads
+// changing all along. The records each had sent beyond the stop are never
+// consumed, and some arrive while the next handshake runs. Stopping after
+// frame 81, the last record sent before the stop and the first after the
+// start carry the same pads (the scripts change them every third push), as
+// pads held still through a load do: the first records after the start
+// must still unpack to what their console sent. Stopping after frame 148,
+// the late records include the one sent on tick 153, which begins with the
+// handshake confirmation's kind byte: it must not pass for one.
+TEST(LockstepLink, AfterStoppingToLoadAndStartingAgainBothConsumeWhatWasSent)
+{
+    const unsigned int frames = 220;
+    for (unsigned int stopAt : {81u, 148u}) {
+        SCOPED_TRACE("stopped after frame " + std::to_string(stopAt));
+        Link link = MakeLink("127.0.16", ("restart" + std::to_string(stopAt)).c_str(), frames);
+        link.master.stopIdleMs = 300;
+        link.slave.stopIdleMs = 50;
+        for (ConsoleSettings* console : {&link.master, &link.slave}) {
+            console->stopAtFrame = static_cast<int>(stopAt);
+            console->restartAfterStop = true;
+        }
+        ConsoleLog master, slave;
+        int mExit = -1, sExit = -1;
+        RunPair(link, &master, &slave, &mExit, &sExit);
+        EXPECT_EQ(mExit, 0);
+        EXPECT_EQ(sExit, 0);
+        EXPECT_EQ(master.events, std::vector<std::string>{});
+        EXPECT_EQ(slave.events, std::vector<std::string>{});
+        EXPECT_EQ(master.desyncs + slave.desyncs, 0u);
+        EXPECT_EQ(master.end, "game-over");
+        EXPECT_EQ(slave.end, "game-over");
+        ExpectLockstep(master, slave, frames, stopAt,
+                       cNetPadManager::APPLICATION_ONLINE_NETRUNTIME_EVENT_QUE_MAX_EVENT_DELAY);
+    }
 }
 
 // The relay in a thread of the test's own process, between the two faces.

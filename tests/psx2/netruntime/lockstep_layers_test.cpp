@@ -601,6 +601,11 @@ struct ScriptedSlave {
     static ScriptedSlave* current;
     cHost* master = nullptr;
     unsigned int confirmsSent = 0;
+    // A record of the exchange stopped before this one, still on its way:
+    // delivered ahead of the confirmations when set.
+    std::string lateRecord;
+    bool lateRecordSent = false;
+    unsigned int NextID() const { return confirmsSent + (lateRecordSent ? 1u : 0u); }
     static void Deliver(const std::vector<unsigned char>& chunks)
     {
         cHostURL from;
@@ -627,11 +632,35 @@ struct ScriptedSlave {
         ScriptedSlave* slave = current;
         if (slave->master->m_outQueue.HasPending())
             slave->Send({});
-        else if (slave->master->m_outQueue.m_uiCurrentMessageID >= 15 && slave->confirmsSent < 15)
-            slave->Send(reliable(slave->confirmsSent++, Confirmation()));
+        else if (slave->master->m_outQueue.m_uiCurrentMessageID >= 15 && !slave->lateRecord.empty() &&
+                 !slave->lateRecordSent) {
+            slave->Send(reliable(0, slave->lateRecord));
+            slave->lateRecordSent = true;
+        } else if (slave->master->m_outQueue.m_uiCurrentMessageID >= 15 && slave->confirmsSent < 15) {
+            slave->Send(reliable(slave->NextID(), Confirmation()));
+            ++slave->confirmsSent;
+        }
     }
 };
 ScriptedSlave* ScriptedSlave::current = nullptr;
+
+// The master's whole handshake against the scripted slave, from a started
+// queue to a running one.
+void RunMasterHandshake(ScriptedSlave& slave, CountingHandler* handler)
+{
+    ScriptedSlave::current = &slave;
+    cEventQue::m_uiMaxEventSize = 128;
+    cEventQue::SetEventDelay(7);
+    cEventQue::RegisterErrorHandler(handler);
+    ASSERT_EQ(cEventQue::Initialize(), 1);
+    ASSERT_EQ(cEventQue::Startup(), 1);
+    cSessionClock::m_pInstance->m_bSynchronized = 1;
+    void (*idle)() = cEventQue::m_fcnIdle;
+    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
+    cEventQue::DoWork();
+    cEventQue::m_fcnIdle = idle;
+    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+}
 
 }  // namespace
 
@@ -645,19 +674,8 @@ TEST_F(LockstepLayers, AfterTheHandshakeTheMasterAnswersResentConfirmationsUntil
     ScriptedSlave slave;
     slave.master = Peer(cSession::kRoleMaster);
     ASSERT_NE(slave.master, nullptr);
-    ScriptedSlave::current = &slave;
     CountingHandler handler;
-    cEventQue::m_uiMaxEventSize = 128;
-    cEventQue::SetEventDelay(7);
-    cEventQue::RegisterErrorHandler(&handler);
-    ASSERT_EQ(cEventQue::Initialize(), 1);
-    ASSERT_EQ(cEventQue::Startup(), 1);
-    cSessionClock::m_pInstance->m_bSynchronized = 1;
-    void (*idle)() = cEventQue::m_fcnIdle;
-    cEventQue::m_fcnIdle = ScriptedSlave::Idle;
-    cEventQue::DoWork();
-    cEventQue::m_fcnIdle = idle;
-    ASSERT_EQ(cEventQue::m_state, cEventQue::kStateRunning);
+    ASSERT_NO_FATAL_FAILURE(RunMasterHandshake(slave, &handler));
     EXPECT_EQ(slave.confirmsSent, 15u);
     EXPECT_TRUE(handler.codes.empty()) << "nothing was lost on the way";
     cMessage pad(16);
@@ -688,4 +706,53 @@ TEST_F(LockstepLayers, AfterTheHandshakeTheMasterAnswersResentConfirmationsUntil
         cEventQue::DoWork();
     }
     EXPECT_FALSE(cReliableUDP::ImmediateAckReply());
+}
+
+// Records of the exchange stopped to load the match can still arrive while
+// the next one's handshake runs. One sent on tick 153 begins with the
+// confirmation's kind byte; the master must not count it as a confirmation,
+// or it leaves the handshake one early and takes the slave's last
+// confirmation for the slave's first event.
+TEST_F(LockstepLayers, ALateRecordOfTheStoppedExchangeIsNoConfirmation)
+{
+    ScriptedSlave slave;
+    slave.master = Peer(cSession::kRoleMaster);
+    ASSERT_NE(slave.master, nullptr);
+    std::vector<unsigned char> late = le32(153);
+    append(late, le32(0));
+    append(late, le32(0));
+    late.push_back(7);
+    ASSERT_EQ(late[0], cEventQue::kInitConfirm);
+    slave.lateRecord.assign(late.begin(), late.end());
+    CountingHandler handler;
+    ASSERT_NO_FATAL_FAILURE(RunMasterHandshake(slave, &handler));
+    EXPECT_TRUE(slave.lateRecordSent);
+    EXPECT_EQ(slave.confirmsSent, 15u) << "the master left before the slave's last confirmation";
+
+    // The master's first event lets it take the slave's; the slave sends
+    // what is left of its handshake, then its first event.
+    cMessage pad(16);
+    pad.AddData(reinterpret_cast<const unsigned char*>("pad"), 3, 1);
+    cEventQue::DoWork();
+    ASSERT_EQ(cEventQue::PushMessage(slave.master, &pad), 1);
+    while (slave.confirmsSent < 15) {
+        slave.Send(reliable(slave.NextID(), ScriptedSlave::Confirmation()));
+        ++slave.confirmsSent;
+    }
+    std::vector<unsigned char> first = le32(0);
+    append(first, le32(0));
+    append(first, le32(0));
+    first.push_back(42);
+    slave.Send(reliable(slave.NextID(), std::string(first.begin(), first.end())));
+    cEvent* taken = cEventQue::GetNextRemoteReadyEvent();
+    // The queue takes a record a tick once it has passed into running.
+    for (int tick = 0; tick < 4 && taken->m_byState == cEvent::kFree; ++tick) {
+        cEventQue::DoWork();
+        taken = cEventQue::GetNextRemoteReadyEvent();
+    }
+    ASSERT_NE(taken->m_byState, cEvent::kFree) << "the first event was taken";
+    cMessage out(128);
+    taken->CopyEventDataTo(&out);
+    ASSERT_EQ(out.GetContentSize(), 1u) << "a confirmation was taken for the first event";
+    EXPECT_EQ(out.GetBuffer()->GetData()[0], 42);
 }

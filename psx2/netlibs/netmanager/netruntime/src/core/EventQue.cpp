@@ -24,6 +24,21 @@ void get32(const unsigned char* at, unsigned int* value)
              static_cast<unsigned int>(at[2]) << 16 | static_cast<unsigned int>(at[3]) << 24;
 }
 
+// The text a handshake message of that kind repeats after its kind byte.
+const char* handshakeText(unsigned char kind) { return kind == cEventQue::kInitRequest ? "initreq" : "initconf"; }
+
+// Whether a received message is a handshake message of that kind. The kind
+// byte alone does not tell: records of the exchange stopped before this
+// one can still arrive, and a record starts with the low byte of the tick
+// it was sent on, which is a handshake's kind every 256 ticks.
+bool isHandshake(const cBuffer* data, unsigned char kind)
+{
+    const char* text = handshakeText(kind);
+    const unsigned int length = static_cast<unsigned int>(std::strlen(text));
+    return data->GetContentSize() >= 1 + length && data->GetData()[0] == kind &&
+           std::memcmp(data->GetData() + 1, text, length) == 0;
+}
+
 void writeRepeated(cMessage* message, unsigned char kind, const char* text, int times)
 {
     message->Clear();
@@ -270,10 +285,7 @@ void cEventQue::Recovered()
 // Sends `count` handshake messages more than the pulse delay apart.
 int cEventQue::SendHandshake(cHost* peer, unsigned char kind, unsigned int count)
 {
-    if (kind == kInitRequest)
-        writeRepeated(m_pMessage, kind, "initreq", 18);
-    else
-        writeRepeated(m_pMessage, kind, "initconf", 14);
+    writeRepeated(m_pMessage, kind, handshakeText(kind), kind == kInitRequest ? 18 : 14);
     unsigned int last = cTime::GetTime();
     for (unsigned int sent = 0; sent < count;) {
         cProtocol::DoWork();
@@ -326,7 +338,7 @@ int cEventQue::Collect(cHost* peer, unsigned char kind, unsigned int count, bool
         m_pMessage->Clear();
         if (cReliableUDP::GetReliableData(peer, m_pMessage->GetBuffer()) > 0) {
             since = cTime::GetTime();
-            if (m_pMessage->GetBuffer()->GetData()[0] == kind) {
+            if (isHandshake(m_pMessage->GetBuffer(), kind)) {
                 ++got;
                 Recovered();
             }
