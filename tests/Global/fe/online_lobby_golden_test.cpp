@@ -11,6 +11,7 @@
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetChat.h"
+#include "tests/Global/fe/online_lobby_lent.h"
 
 namespace inttest {
 namespace {
@@ -23,12 +24,7 @@ protected:
     {
         if (pk)
             pk->FreeAllPackages();
-        chat.Purge();
-        Net::m_pChat = nullptr;
-        Net::m_pUser = nullptr;
-        Net::m_PlayersInRoom = nullptr;
-        Net::m_nNumPlayersInRoom = 0;
-        Net::m_uNumRooms = 0;
+        onlinetest::TakeBackLobbyLent(chat);
         Net::m_LocalUser.Clear();
         Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
         FrontEndOnDisc::TearDown();

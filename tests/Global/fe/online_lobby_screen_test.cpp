@@ -22,6 +22,7 @@
 #include "bWare/inc/bMemory.h"
 #include "Global/src/fe/resources/Font.h"
 #include "Global/src/FEng/FEObject.h"
+#include "tests/Global/fe/online_lobby_lent.h"
 #include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 
@@ -48,12 +49,7 @@ protected:
     }
     void ReleaseLent() override
     {
-        chat.Purge();
-        Net::m_pChat = nullptr;
-        Net::m_pUser = nullptr;
-        Net::m_PlayersInRoom = nullptr;
-        Net::m_nNumPlayersInRoom = 0;
-        Net::m_uNumRooms = 0;
+        onlinetest::TakeBackLobbyLent(chat);
     }
 
     // The room's list as the interface builds it: the local player among
