@@ -150,6 +150,10 @@ inline int EnterRoom(const char* address, unsigned short port, const char* name,
     // Each greets the room and hears the other.
     const std::string greeting = std::string("hello from ") + name;
     cLobby::SendRoomMessage(greeting.c_str());
+    // Out before the wait below, which ends at once when the other's
+    // greeting came first: the peer lobby sends what is queued only when it
+    // runs, and the caller may stop running this console after the wait.
+    Frame();
     const std::string expected = std::string(other) + ": hello from " + other;
     if (!RunFrames(
             [&] {

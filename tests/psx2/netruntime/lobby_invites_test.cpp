@@ -215,7 +215,14 @@ TEST_F(LobbyInvites, AReceivedInvitationIsReadAndAnsweredThroughTheHook)
     answer = Got(bravo, "2", 2);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->parameters, "\\answer_code\\-2\\extra_info_string\\BUSY/cookie/1");
-    EXPECT_EQ(Answer(1), 1) << "the record still names the player";
+    // Answered once: bravo reads no second answer, so an acceptance now
+    // would wait for a session he never creates. It is neither sent nor
+    // does it move the lobby.
+    EXPECT_EQ(Answer(1), 0);
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+    EXPECT_EQ(cSession::m_role, cSession::kRoleNone);
+    EXPECT_EQ(NNNegotiatorCount(), 0);
     EXPECT_EQ(cLobby::SetPlayerMatchInviteResult(nullptr), 0);
     cLobby::ResetPlayerMatchInviteStatus();
     EXPECT_EQ(Answer(0), 0) << "no invitation: nobody to answer";
@@ -329,6 +336,106 @@ TEST_F(LobbyInvites, AnInviterWhoLeavesTheRoomTakesHisInvitationAlong)
         lobbytest::Frame();
     peerThink(charlie.peer);
     EXPECT_EQ(charlie.Last("2"), nullptr);
+}
+
+TEST_F(LobbyInvites, AnInvitationSentWhileAReceivedOneWaitsRefusesThatOneAsBusy)
+{
+    Player& bravo = Arrives("bravo");
+    // Bravo's invitation waits for alpha's player, who invites bravo
+    // instead: the two have crossed, one of them heard first.
+    bravo.Send("1", "\\public_ip\\1\\host_url\\netruntime://127.0.40.11:9300");
+    ASSERT_TRUE(Pump([] { return gAsked == 1; }));
+    EXPECT_EQ(cLobby::EndPlayerMatchInvite(), 0) << "the invited console answers, it does not withdraw";
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteResponsePending);
+    ASSERT_EQ(cLobby::BeginPlayerMatchInvite("bravo"), 1);
+    const std::string busy = "\\answer_code\\0\\extra_info_string\\REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.";
+    const Player::UTM* refusal = Got(bravo, "2");
+    ASSERT_NE(refusal, nullptr) << "bravo's invitation is answered";
+    EXPECT_EQ(refusal->parameters, busy);
+    ASSERT_NE(Got(bravo, "1"), nullptr);
+    EXPECT_EQ(bravo.utms.front().command, "2") << "the refusal goes before the invitation";
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteResponsePending);
+    EXPECT_EQ(cLobby::GetPendingPlayerMatchInvite()->m_pPlayer, cLobby::m_pRemotePlayer);
+    EXPECT_STREQ(cLobby::m_pRemotePlayer->m_profile.GetName(), "bravo");
+
+    // Bravo cannot withdraw what alpha sent; his busy refusal, as his
+    // console gives it once its own invitation was refused, ends it.
+    bravo.Send("3", "\\cancel");
+    bravo.Send("2", busy);
+    ASSERT_TRUE(Pump([] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }));
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
+    EXPECT_STREQ(cLobby::GetPendingPlayerMatchInvite()->m_szExtraInfo,
+                 "REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.");
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+    EXPECT_EQ(Answer(1), 0) << "alpha's own invitation is no invitation to answer";
+    EXPECT_EQ(cSession::m_role, cSession::kRoleNone);
+}
+
+TEST_F(LobbyInvites, ANewInvitationWithdrawsTheOneStillWaiting)
+{
+    Player& bravo = Arrives("bravo");
+    Player& charlie = Arrives("charlie");
+    ASSERT_NE(Invite(bravo), nullptr);
+    ASSERT_EQ(cLobby::BeginPlayerMatchInvite("charlie"), 1);
+    const Player::UTM* withdrawn = Got(bravo, "3");
+    ASSERT_NE(withdrawn, nullptr) << "bravo is not left with an invitation nobody reads the answer of";
+    EXPECT_EQ(withdrawn->parameters, "\\cancel");
+    ASSERT_NE(Got(charlie, "1"), nullptr);
+    EXPECT_STREQ(cLobby::m_pRemotePlayer->m_profile.GetName(), "charlie");
+    // Bravo's late acceptance is no answer to charlie's invitation; charlie's is.
+    bravo.Send("2", "\\answer_code\\1\\cookie\\5\\public_ip\\" + PublicIP() +
+                        "\\host_url\\netruntime://127.0.40.11:9200");
+    charlie.Send("2", "\\answer_code\\0\\extra_info_string\\NO");
+    ASSERT_TRUE(Pump([] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }));
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
+    EXPECT_STREQ(cLobby::GetPendingPlayerMatchInvite()->m_szExtraInfo, "NO");
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+    EXPECT_EQ(cSession::m_role, cSession::kRoleNone);
+}
+
+TEST_F(LobbyInvites, AnInvitedPlayerWhoLeavesTheRoomEndsTheInvitationDeclined)
+{
+    Player& bravo = Arrives("bravo");
+    Player& charlie = Arrives("charlie");
+    ASSERT_NE(Invite(bravo), nullptr);
+    // Another player leaving changes nothing.
+    peerLeaveRoom(charlie.peer, TitleRoom, nullptr);
+    ASSERT_TRUE(Pump([] { return cLobby::GetPlayer("charlie") == nullptr; }));
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteResponsePending);
+    peerLeaveRoom(bravo.peer, TitleRoom, nullptr);
+    ASSERT_TRUE(Pump([] { return cLobby::GetPlayer("bravo") == nullptr; }));
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined) << "no answer will come";
+    EXPECT_STREQ(cLobby::GetPendingPlayerMatchInvite()->m_szExtraInfo, "REMOTE PLAYER HAS LEFT THE ROOM.");
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+}
+
+TEST_F(LobbyInvites, AWithdrawalThatCrossesTheAcceptanceEndsTheMatchStart)
+{
+    Player& bravo = Arrives("bravo");
+    gDecide = [](const tLobbyPlayerMatchInvite*) { Answer(1); };
+    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
+    ASSERT_NE(Got(bravo, "2"), nullptr);
+    ASSERT_EQ(cLobby::m_state, kLobbyRoomSlaveWaitingPlayerConnection);
+    ASSERT_EQ(NNNegotiatorCount(), 1);
+    // Bravo withdrew before he read the acceptance; he ignores it now.
+    bravo.Send("3", "\\cancel");
+    ASSERT_TRUE(Pump([] { return cLobby::m_state != kLobbyRoomSlaveWaitingPlayerConnection; }));
+    EXPECT_EQ(cLobby::m_state, kLobbyMatchStartFailed) << "the match will not start: said at once";
+    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteCanceled);
+    EXPECT_EQ(NNNegotiatorCount(), 0) << "the negotiation cannot end in a later match";
+
+    // At one address the session joined is left to the interface, which
+    // ends it on the failed start.
+    cSession::Destroy();
+    cSession::Initialize();
+    cLobby::ResetPlayerMatchInviteStatus();
+    cLobby::SetState(kLobbyRoomWaitingPlayerMatch);
+    bravo.Send("1", "\\public_ip\\" + PublicIP() + "\\host_url\\netruntime://127.0.40.11:9300");
+    ASSERT_NE(Got(bravo, "2", 2), nullptr);
+    ASSERT_EQ(cSession::m_role, cSession::kRoleSlave);
+    bravo.Send("3", "\\cancel");
+    ASSERT_TRUE(Pump([] { return cLobby::m_state != kLobbyRoomSlaveWaitingPlayerConnection; }));
+    EXPECT_EQ(cLobby::m_state, kLobbyMatchStartFailed);
 }
 
 TEST(LobbyHostURL, OnlyAConsolesAddressIsALocation)

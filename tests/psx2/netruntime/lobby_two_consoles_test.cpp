@@ -2,7 +2,8 @@
 // process) invites "bravo" (a child), bravo's lobby answers, and the two
 // start their session, directly when the chat server sees both at one
 // address, through the service's NAT negotiation when it sees two; and two
-// invitations that cross end both declined.
+// invitations that cross end both declined, sent at once or one heard
+// before the other is sent.
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,10 @@ namespace {
 
 using namespace lobbytest;
 
-enum class Script { Accept, Cross };
+// Accept: bravo accepts alpha's invitation. Cross: both invite, each before
+// hearing of the other's. HeardFirst: bravo invites alpha while alpha's
+// invitation to him waits for his answer.
+enum class Script { Accept, Cross, HeardFirst };
 
 // What bravo reports when it is done.
 struct Report {
@@ -26,6 +30,7 @@ struct Report {
     int cookie = 0;
     int role = -1;
     int negotiated = -1;
+    int invited = -2;  // bravo's BeginPlayerMatchInvite, when he invites
     char extraInfo[128] = {};
 };
 
@@ -49,21 +54,37 @@ void AcceptEveryInvitation(const tLobbyPlayerMatchInvite*)
     static cLobbyRoomDescription rooms[kRooms];
     static cUser players[kPlayers];
     cUser local;
+    // Decided from the start: alpha may invite as soon as he sees bravo in
+    // the room, before bravo's own entering is done.
+    if (gScript == Script::Accept)
+        cLobby::SetDeterminePlayerMatchInviteResultMethod(AcceptEveryInvitation);
     report.status = EnterRoom(address, port, "bravo", "alpha", &local, rooms, players);
     if (report.status == 0 && gScript == Script::Accept) {
-        cLobby::SetDeterminePlayerMatchInviteResultMethod(AcceptEveryInvitation);
         if (!RunFrames([] { return cLobby::m_state >= kLobbyMatchStartFailed; }, 20))
             report.status = 7;
         // The other console's host connects after ours: the session's
         // clock needs both running a while longer.
         RunFrames([] { return false; }, 2);
     } else if (report.status == 0) {
-        // Both in the room: each invites the other before either hears of
-        // the other's invitation.
-        if (write(out, "r", 1) != 1 || poll(&p, 1, 10000) != 1 || read(go, &byte, 1) != 1)
+        if (write(out, "r", 1) != 1)
             _exit(93);
-        cLobby::BeginPlayerMatchInvite("alpha");
-        if (!RunFrames([] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }, 10))
+        if (gScript == Script::Cross) {
+            // Both in the room: each invites the other before either hears
+            // of the other's invitation.
+            if (poll(&p, 1, 10000) != 1 || read(go, &byte, 1) != 1)
+                _exit(93);
+        } else if (!RunFrames(
+                       [] {
+                           const tLobbyPlayerMatchInvite* invite = cLobby::GetPendingPlayerMatchInvite();
+                           return invite->m_currState == kLobbyMatchPlayerInviteResponsePending &&
+                                  invite->m_pPlayer == cLobby::GetPlayer("alpha");
+                       },
+                       10)) {
+            // Alpha's invitation never came to wait for bravo's answer.
+            report.status = 6;
+        }
+        report.invited = cLobby::BeginPlayerMatchInvite("alpha");
+        if (report.status == 0 && !RunFrames([] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }, 10))
             report.status = 7;
         RunFrames([] { return false; }, 1);
     }
@@ -158,6 +179,34 @@ protected:
         EXPECT_EQ(bravo.cookie, cLobby::m_connectionCookie) << "the accepting console's cookie, sent with the answer";
     }
 
+    // Both invite, bravo as the script says; both invitations end declined
+    // with the busy refusal.
+    void CrossTheInvitations()
+    {
+        StartBravo("127.0.40.12", 9103);
+        ASSERT_EQ(EnterRoom("127.0.40.11", 9103, "alpha", "bravo", &local, rooms, players), 0);
+        pollfd p{out, POLLIN, 0};
+        char ready = 0;
+        ASSERT_EQ(poll(&p, 1, 15000), 1);
+        ASSERT_EQ(read(out, &ready, 1), 1);
+        ASSERT_EQ(ready, 'r') << "bravo is in the room";
+        if (gScript == Script::Cross)
+            ASSERT_EQ(write(go, "g", 1), 1);
+        ASSERT_EQ(cLobby::BeginPlayerMatchInvite("bravo"), 1);
+        ASSERT_TRUE(RunFrames(
+            [] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }, 10));
+        EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
+        EXPECT_STREQ(cLobby::GetPendingPlayerMatchInvite()->m_szExtraInfo,
+                     "REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.");
+        EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
+        const Report bravo = Finish();
+        EXPECT_EQ(bravo.status, 0);
+        EXPECT_EQ(bravo.invited, 1);
+        EXPECT_EQ(bravo.matchState, kLobbyMatchPlayerInviteDeclined);
+        EXPECT_STREQ(bravo.extraInfo, "REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.");
+        EXPECT_EQ(bravo.lobbyState, kLobbyRoomWaitingPlayerMatch);
+    }
+
     pid_t child = -1;
     int go = -1;
     int out = -1;
@@ -186,24 +235,13 @@ TEST_F(LobbyTwoConsoles, TwoAddressesMeetThroughTheNegotiation)
 TEST_F(LobbyTwoConsoles, CrossedInvitationsEndBothDeclined)
 {
     gScript = Script::Cross;
-    StartBravo("127.0.40.12", 9103);
-    ASSERT_EQ(EnterRoom("127.0.40.11", 9103, "alpha", "bravo", &local, rooms, players), 0);
-    pollfd p{out, POLLIN, 0};
-    char ready = 0;
-    ASSERT_EQ(poll(&p, 1, 15000), 1);
-    ASSERT_EQ(read(out, &ready, 1), 1);
-    ASSERT_EQ(write(go, "g", 1), 1);
-    ASSERT_EQ(cLobby::BeginPlayerMatchInvite("bravo"), 1);
-    ASSERT_TRUE(RunFrames([] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }, 10));
-    EXPECT_EQ(cLobby::GetPlayerMatchInviteStatus(), kLobbyMatchPlayerInviteDeclined);
-    EXPECT_STREQ(cLobby::GetPendingPlayerMatchInvite()->m_szExtraInfo,
-                 "REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.");
-    EXPECT_EQ(cLobby::m_state, kLobbyRoomWaitingPlayerMatch);
-    const Report bravo = Finish();
-    EXPECT_EQ(bravo.status, 0);
-    EXPECT_EQ(bravo.matchState, kLobbyMatchPlayerInviteDeclined);
-    EXPECT_STREQ(bravo.extraInfo, "REMOTE PLAYER IS CURRENTLY BUSY PLEASE TRY AGAIN.");
-    EXPECT_EQ(bravo.lobbyState, kLobbyRoomWaitingPlayerMatch);
+    CrossTheInvitations();
+}
+
+TEST_F(LobbyTwoConsoles, AnInvitationHeardBeforeTheOtherIsSentEndsBothDeclined)
+{
+    gScript = Script::HeardFirst;
+    CrossTheInvitations();
 }
 
 }  // namespace

@@ -132,6 +132,16 @@ int cLobby::BeginPlayerMatchInvite(const char* szPlayerNameString)
     cUser* player = GetPlayer(szPlayerNameString);
     if (!player)
         return kLobbyErrorPlayerNotListed;
+    // One invitation at a time, and nobody left waiting for an answer this
+    // console would no longer give or read: a received one still waiting
+    // is refused as busy, as if it had crossed ours, and one of ours still
+    // waiting is withdrawn.
+    if (m_matchInvite.m_currState == kLobbyMatchPlayerInviteResponsePending) {
+        if (lobby::InvitationIsOurs())
+            sendTo(m_pRemotePlayer, kCommandCancel, "\\cancel");
+        else
+            sendTo(m_matchInvite.m_pPlayer, kCommandAnswer, kRefusedBusy);
+    }
     if (!m_pRemotePlayer)
         m_pRemotePlayer = new cUser();
     lobby::CopyUser(*m_pRemotePlayer, *player);
@@ -166,8 +176,9 @@ int cLobby::BeginPlayerMatchInvite(const char* szPlayerNameString)
 
 int cLobby::EndPlayerMatchInvite()
 {
+    // Only the inviter withdraws; the invited console answers.
     if (m_state != kLobbyRoomWaitingPlayerMatch ||
-        m_matchInvite.m_currState != kLobbyMatchPlayerInviteResponsePending)
+        m_matchInvite.m_currState != kLobbyMatchPlayerInviteResponsePending || !lobby::InvitationIsOurs())
         return 0;
     sendTo(m_pRemotePlayer, kCommandCancel, "\\cancel");
     SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteCanceled);
@@ -177,6 +188,11 @@ int cLobby::EndPlayerMatchInvite()
 int cLobby::SetPlayerMatchInviteResult(tLobbyPlayerMatchInviteResult* pResult)
 {
     if (!pResult)
+        return 0;
+    // Only an invitation received and still waiting is answered: the
+    // inviter reads no answer once it has one or has withdrawn, so an
+    // acceptance then would wait for a session nobody creates.
+    if (m_matchInvite.m_currState != kLobbyMatchPlayerInviteResponsePending || lobby::InvitationIsOurs())
         return 0;
     cUser* player = m_matchInvite.m_pPlayer;
     char parameters[kMaxInviteParameters + 1];
@@ -219,6 +235,11 @@ int cLobby::SetPlayerMatchInviteResult(tLobbyPlayerMatchInviteResult* pResult)
 }
 
 namespace lobby {
+
+bool InvitationIsOurs()
+{
+    return cLobby::m_matchInvite.m_pPlayer && cLobby::m_matchInvite.m_pPlayer == cLobby::m_pRemotePlayer;
+}
 
 bool IsHostURL(const char* text)
 {
@@ -337,8 +358,21 @@ void ReceiveAnswer(const char* nick, const char* parameters)
 
 void ReceiveCancel(const char* nick)
 {
-    if (cLobby::m_matchInvite.m_currState != kLobbyMatchNull && fromInvitationPartner(nick))
-        cLobby::SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteCanceled);
+    // Only the inviter withdraws: the player this console invited answers
+    // instead.
+    if (cLobby::m_matchInvite.m_currState == kLobbyMatchNull || InvitationIsOurs() || !fromInvitationPartner(nick))
+        return;
+    const bool acceptedHere = cLobby::m_matchInvite.m_currState == kLobbyMatchPlayerInviteAccepted &&
+                              cLobby::m_state == kLobbyRoomSlaveWaitingPlayerConnection;
+    cLobby::SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteCanceled);
+    if (acceptedHere) {
+        // The withdrawal crossed our acceptance, which the inviter now
+        // ignores: it will neither create the session nor negotiate, so
+        // the match has failed to start, and the negotiation already
+        // under way is dropped before it can end in a later match.
+        NNFreeNegotiateList();
+        cLobby::m_state = kLobbyMatchStartFailed;
+    }
 }
 
 void OnlineKitPeerPlayerUTMCallback(PEER, const char* nick, const char* command, const char* parameters, PEERBool,

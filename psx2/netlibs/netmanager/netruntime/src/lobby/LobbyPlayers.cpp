@@ -1,5 +1,6 @@
 // The players of the room joined, kept up to date from the peer lobby's
 // callbacks, and the public attributes they publish as room keys.
+#include <cstdio>
 #include <cstring>
 
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
@@ -8,11 +9,20 @@
 
 namespace {
 
-// The invitation from a player whose entry goes is over: an answer would
-// otherwise go to whoever takes the slot next.
+// The invitation with a player whose entry goes is over. One from him: an
+// answer would otherwise go to whoever takes the slot next. One to him: no
+// answer will come, and the inviter would wait for it without end.
 void forgetInvitationFrom(const cUser* player)
 {
     tLobbyPlayerMatchInvite& invite = cLobby::m_matchInvite;
+    if (lobby::InvitationIsOurs()) {
+        if (invite.m_currState == kLobbyMatchPlayerInviteResponsePending && player->m_profile.m_name[0] &&
+            std::strcmp(player->m_profile.GetName(), invite.m_pPlayer->m_profile.GetName()) == 0) {
+            std::snprintf(invite.m_szExtraInfo, sizeof invite.m_szExtraInfo, "%s", "REMOTE PLAYER HAS LEFT THE ROOM.");
+            cLobby::SetPlayerMatchInviteStatus(kLobbyMatchPlayerInviteDeclined);
+        }
+        return;
+    }
     if (invite.m_pPlayer != player)
         return;
     invite.m_pPlayer = nullptr;

@@ -78,6 +78,11 @@ void ReceiveInvitation(const char* nick, const char* parameters);
 void ReceiveAnswer(const char* nick, const char* parameters);
 void ReceiveCancel(const char* nick);
 
+// Whether the invitation record is one this console sent: the inviter's
+// record names its own copy of the invited player, the invited console's
+// the room's entry of the inviter.
+bool InvitationIsOurs();
+
 // A host URL of the form "netruntime://a.b.c.d:port".
 bool IsHostURL(const char* text);
 
