@@ -438,6 +438,26 @@ TEST_F(LobbyInvites, AWithdrawalThatCrossesTheAcceptanceEndsTheMatchStart)
     EXPECT_EQ(cLobby::m_state, kLobbyMatchStartFailed);
 }
 
+TEST_F(LobbyInvites, ANegotiationGivenUpIsNotLeftToEndTheNextMatch)
+{
+    Player& bravo = Arrives("bravo");
+    gDecide = [](const tLobbyPlayerMatchInvite*) { Answer(1); };
+    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
+    ASSERT_NE(Got(bravo, "2"), nullptr);
+    ASSERT_EQ(NNNegotiatorCount(), 1);
+    // The interface gives the wait up and the room goes on; the next
+    // acceptance negotiates alone.
+    cLobby::ResetPlayerMatchInviteStatus();
+    cLobby::SetState(kLobbyRoomWaitingPlayerMatch);
+    usleep(2000);
+    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
+    ASSERT_NE(Got(bravo, "2", 2), nullptr);
+    EXPECT_EQ(cLobby::m_state, kLobbyRoomSlaveWaitingPlayerConnection);
+    ASSERT_EQ(NNNegotiatorCount(), 1);
+    EXPECT_EQ(NNNegotiatorAt(0)->cookie, cLobby::m_connectionCookie);
+    EXPECT_EQ(Key(bravo.Last("2")->parameters, "cookie"), std::to_string(cLobby::m_connectionCookie));
+}
+
 TEST(LobbyHostURL, OnlyAConsolesAddressIsALocation)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -88,6 +88,10 @@ int makeCookie(const char* name)
 
 bool startNegotiation(int clientIndex, void* userdata)
 {
+    // One match is agreed at a time: a negotiation of an earlier one, left
+    // when its wait was given up, would otherwise end this one with its
+    // own result.
+    NNFreeNegotiateList();
     const int socket = cProtocol::m_pTransport ? cProtocol::m_pTransport->GetSocket() : -1;
     return NNBeginNegotiationWithSocket(socket, cLobby::m_connectionCookie, clientIndex,
                                         lobby::LobbyOnlineKitNegotiateProgressCallback,
