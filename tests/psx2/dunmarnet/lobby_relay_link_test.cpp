@@ -44,18 +44,16 @@ int MeetInTheLobby(const char* address, const char* name, const char* other, boo
     static cLobbyRoomDescription rooms[lobbytest::kRooms];
     static cUser players[lobbytest::kPlayers];
     static cUser local;
+    // The answer is decided from the start: the inviting console may invite
+    // as soon as it has heard this one, before this one's entering is done.
+    if (!invite)
+        cLobby::SetDeterminePlayerMatchInviteResultMethod(AcceptEveryInvitation);
     const int entered = lobbytest::EnterRoom(address, 3658, name, other, &local, rooms, players, kService);
     if (entered != 0)
         return 20 + entered;
     cHost::m_fcnConfigurationMethod = cDunmarNetInterface::ApplicationHostConfigurationMethod;
-    if (invite) {
-        // The other installs its answer once it heard this one's greeting.
-        lobbytest::RunFrames([] { return false; }, 1);
-        if (cLobby::BeginPlayerMatchInvite(other) != 1)
-            return 30;
-    } else {
-        cLobby::SetDeterminePlayerMatchInviteResultMethod(AcceptEveryInvitation);
-    }
+    if (invite && cLobby::BeginPlayerMatchInvite(other) != 1)
+        return 30;
     // A lossy path may cost the negotiation a few of its repetitions.
     if (!lobbytest::RunFrames([] { return cLobby::m_state >= kLobbyMatchStartFailed; }, 60))
         return 31;
