@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "tests/psx2/netruntime/LobbyFixture.h"
@@ -106,6 +107,9 @@ protected:
     // Bravo forks before the service's threads start; it waits for the word.
     void StartBravo(const char* address, unsigned short port)
     {
+        // A bravo gone early makes a write to him fail, not end this
+        // process without a word.
+        std::signal(SIGPIPE, SIG_IGN);
         int goPipe[2], outPipe[2];
         ASSERT_EQ(pipe(goPipe), 0);
         ASSERT_EQ(pipe(outPipe), 0);
@@ -190,8 +194,9 @@ protected:
         ASSERT_EQ(poll(&p, 1, 15000), 1);
         ASSERT_EQ(read(out, &ready, 1), 1);
         ASSERT_EQ(ready, 'r') << "bravo is in the room";
-        if (gScript == Script::Cross)
+        if (gScript == Script::Cross) {
             ASSERT_EQ(write(go, "g", 1), 1);
+        }
         ASSERT_EQ(cLobby::BeginPlayerMatchInvite("bravo"), 1);
         ASSERT_TRUE(RunFrames(
             [] { return cLobby::GetPlayerMatchInviteStatus() != kLobbyMatchPlayerInviteResponsePending; }, 10));
