@@ -67,6 +67,14 @@ protected:
             return nullptr;
         return p.Last(command);
     }
+    // Bravo's invitation from another address, accepted here (the answer
+    // bravo gets being his `answers`-th): the negotiation runs.
+    bool AcceptedFromElsewhere(Player& bravo, size_t answers = 1)
+    {
+        gDecide = [](const tLobbyPlayerMatchInvite*) { Answer(1); };
+        bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
+        return Got(bravo, "2", answers) != nullptr && cLobby::m_state == kLobbyRoomSlaveWaitingPlayerConnection;
+    }
     // Alpha's invitation to bravo, on its way.
     const Player::UTM* Invite(Player& bravo)
     {
@@ -412,10 +420,7 @@ TEST_F(LobbyInvites, AnInvitedPlayerWhoLeavesTheRoomEndsTheInvitationDeclined)
 TEST_F(LobbyInvites, AWithdrawalThatCrossesTheAcceptanceEndsTheMatchStart)
 {
     Player& bravo = Arrives("bravo");
-    gDecide = [](const tLobbyPlayerMatchInvite*) { Answer(1); };
-    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
-    ASSERT_NE(Got(bravo, "2"), nullptr);
-    ASSERT_EQ(cLobby::m_state, kLobbyRoomSlaveWaitingPlayerConnection);
+    ASSERT_TRUE(AcceptedFromElsewhere(bravo));
     ASSERT_EQ(NNNegotiatorCount(), 1);
     // Bravo withdrew before he read the acceptance; he ignores it now.
     bravo.Send("3", "\\cancel");
@@ -441,18 +446,14 @@ TEST_F(LobbyInvites, AWithdrawalThatCrossesTheAcceptanceEndsTheMatchStart)
 TEST_F(LobbyInvites, ANegotiationGivenUpIsNotLeftToEndTheNextMatch)
 {
     Player& bravo = Arrives("bravo");
-    gDecide = [](const tLobbyPlayerMatchInvite*) { Answer(1); };
-    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
-    ASSERT_NE(Got(bravo, "2"), nullptr);
+    ASSERT_TRUE(AcceptedFromElsewhere(bravo));
     ASSERT_EQ(NNNegotiatorCount(), 1);
     // The interface gives the wait up and the room goes on; the next
     // acceptance negotiates alone.
     cLobby::ResetPlayerMatchInviteStatus();
     cLobby::SetState(kLobbyRoomWaitingPlayerMatch);
     usleep(2000);
-    bravo.Send("1", "\\public_ip\\99\\host_url\\netruntime://10.9.9.9:9103");
-    ASSERT_NE(Got(bravo, "2", 2), nullptr);
-    EXPECT_EQ(cLobby::m_state, kLobbyRoomSlaveWaitingPlayerConnection);
+    ASSERT_TRUE(AcceptedFromElsewhere(bravo, 2));
     ASSERT_EQ(NNNegotiatorCount(), 1);
     EXPECT_EQ(NNNegotiatorAt(0)->cookie, cLobby::m_connectionCookie);
     EXPECT_EQ(Key(bravo.Last("2")->parameters, "cookie"), std::to_string(cLobby::m_connectionCookie));
