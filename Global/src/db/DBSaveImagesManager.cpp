@@ -150,19 +150,45 @@ bool cDBManager::VerifyCheckSum(void* image, eFILE_TYPE type)
     return SaveImageCheckSum(bytes, size) == cDBByteReader(bytes).U32();
 }
 
+// Online play takes the league of the disc, default settings and no
+// profiles. The stores' own backups get the offline league, as a save made
+// meanwhile reads it from there; but they cover only the 30 league teams,
+// and a season or bracket may already hold them (its end restores the
+// league from before it). So everything online play replaces is also kept
+// here, whole, and comes back from here.
+struct cDBManager::tOnlineKeep {
+    std::vector<tFERoster> rosters;
+    std::vector<tFERosterStats> stats;
+    std::vector<tFEFreeAgent> agents;
+    int32_t agentCount = 0;
+    int32_t createdAgents = 0;
+    std::vector<tFELineup> lineups;
+    uint32_t usableLineups = 0;
+    tGameSettings settings{};
+};
+
 // ---- Settings image --------------------------------------------------------
 
 void cDBManager::GetGameFile(tFEGameFile* f, bool fromBackup)
 {
     tFESettingsFile& s = f->settings;
     s.autoSave = mMemCardData.autoSavingEnabled;
-    int users = mDBUsers->GetDatabase(s.users, SETTINGS_FILE_USERS);
+    // Online play has no profiles and default settings of its own: a save
+    // made meanwhile gets the player's, kept aside.
+    int users = mDBUsers->GetDatabase(s.users, SETTINGS_FILE_USERS, mOnlineKeep != nullptr);
     // Past the last user the entries are cleared whole, so that a profile
     // deleted since the last save does not linger on the card.
     for (int i = users; i < SETTINGS_FILE_USERS; ++i)
         std::memset(&s.users[i], 0, sizeof(tFEUser));
     mDBRecords->GetDatabase(s.records);
     mDBGame->GetSettings(&s.settings);
+    if (mOnlineKeep) {
+        // The account is the one last logged in with.
+        const tGameSettings live = s.settings;
+        s.settings = mOnlineKeep->settings;
+        std::memcpy(s.settings.userName, live.userName, sizeof live.userName);
+        std::memcpy(s.settings.password, live.password, sizeof live.password);
+    }
     uint8_t stored[STORED_PASSWORD_SIZE];
     ProtectPassword(s.settings.password, stored);
     std::memcpy(s.settings.password, stored, STORED_PASSWORD_SIZE);
@@ -784,23 +810,6 @@ void cDBManager::RestoreMode()
     mDBGame->InitSoundSettings();
     mDBTeams->CalcAllTeamsAttributes();
 }
-
-// Online play takes the league of the disc, default settings and no
-// profiles. The stores' own backups get the offline league, as a save made
-// meanwhile reads it from there; but they cover only the 30 league teams,
-// and a season or bracket may already hold them (its end restores the
-// league from before it). So everything online play replaces is also kept
-// here, whole, and comes back from here.
-struct cDBManager::tOnlineKeep {
-    std::vector<tFERoster> rosters;
-    std::vector<tFERosterStats> stats;
-    std::vector<tFEFreeAgent> agents;
-    int32_t agentCount = 0;
-    int32_t createdAgents = 0;
-    std::vector<tFELineup> lineups;
-    uint32_t usableLineups = 0;
-    tGameSettings settings{};
-};
 
 cDBManager::~cDBManager() { delete mOnlineKeep; }
 
