@@ -121,9 +121,9 @@ void LendLists()
 
 // A match takes the lobby and its lists down, and only the lobby's own way
 // back from a match (AbortMatch) used to bring them back: a match linked by
-// hand returns without it. So whatever reaches the lobby again (the
-// network's start, a log-in) finds the lists made and lent, and the lobby
-// started again while the network still runs.
+// hand returns without it. So a log-in, the way into the lobby, finds the
+// lists made and lent, and the lobby started again while the network still
+// runs.
 void ReopenLobby()
 {
     MakeLists();
@@ -563,7 +563,7 @@ void cDunmarNetInterface::SelectNetConfig(unsigned int index)
 
 int cDunmarNetInterface::ConnectToISP()
 {
-    ReopenLobby();
+    LendLists();
     NNFreeNegotiateList();
     const int result = cNetRuntime::BeginStartup();
     if (result != 1) {

@@ -5,8 +5,8 @@
 // were, whatever was changed online.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,6 @@
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
-#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/platmain/Overlay.h"
@@ -36,10 +35,6 @@ namespace {
 
 using Net = cDunmarNetInterface;
 
-void* KitMalloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* KitRealloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void KitFree(void* block) { std::free(block); }
-
 template <class T>
 std::vector<uint8_t> BytesOf(const T* p, size_t count)
 {
@@ -53,30 +48,17 @@ struct tLeague {
     int userCount = 0;
 };
 
-class OnlineLeague : public ScrTest {
+// The online screens over a database of the test disc's league.
+class OnlineLeague : public onlinetest::OnlineScreenTest {
 protected:
     void SetUp() override
     {
-        ScrTest::SetUp();
+        OnlineScreenTest::SetUp();
         StartOnLeagueDisc();
         pk = cPKManager::mpPKManagerInstance;
-        db = new cDBManager;
-        // The online interface installs these before any online screen is
-        // reached; here the test does.
-        saved[0] = cMemoryManager::s_fcnMalloc;
-        saved[1] = cMemoryManager::s_fcnOnlineKitMalloc;
-        savedRealloc[0] = cMemoryManager::s_fcnRealloc;
-        savedRealloc[1] = cMemoryManager::s_fcnOnlineKitRealloc;
-        savedFree[0] = cMemoryManager::s_fcnFree;
-        savedFree[1] = cMemoryManager::s_fcnOnlineKitFree;
-        cMemoryManager::s_fcnMalloc = cMemoryManager::s_fcnOnlineKitMalloc = KitMalloc;
-        cMemoryManager::s_fcnRealloc = cMemoryManager::s_fcnOnlineKitRealloc = KitRealloc;
-        cMemoryManager::s_fcnFree = cMemoryManager::s_fcnOnlineKitFree = KitFree;
-        savedEvents = pEventManager;
-        events = new tEventManager;
-        Net::m_eApplicationState = Net::APPLICATION_IDLE;
+        database = new cDBManager;
+        kit = std::make_unique<onlinetest::KitAllocation>();
         Net::m_nLastUserError = 1;
-        Net::m_LocalUser.Clear();
         savedRuntime = cNetRuntime::m_uiState;
         // The network's overlay counts as loaded.
         savedOverlayState = NetOverlayState;
@@ -88,44 +70,23 @@ protected:
         pk->FreeAllPackages();
         Net::Shutdown();
         Net::m_pUser = nullptr;
-        Net::m_LocalUser.Clear();
-        Net::m_eApplicationState = Net::APPLICATION_DISCONNECTED;
         Net::m_nLastUserError = 1;
         cNetRuntime::m_uiState = savedRuntime;
         NetOverlayState = savedOverlayState;
         manager.mFEArea = eFE_ARCADE;
-        delete events;
-        pEventManager = savedEvents;
-        DeleteDBManagerForTest(db);
-        ScrTest::TearDown();
-        cMemoryManager::s_fcnMalloc = saved[0];
-        cMemoryManager::s_fcnOnlineKitMalloc = saved[1];
-        cMemoryManager::s_fcnRealloc = savedRealloc[0];
-        cMemoryManager::s_fcnOnlineKitRealloc = savedRealloc[1];
-        cMemoryManager::s_fcnFree = savedFree[0];
-        cMemoryManager::s_fcnOnlineKitFree = savedFree[1];
-    }
-
-    void Result(int code)
-    {
-        ASSERT_TRUE(onlinetest::Deliver(code));
-        Tick(1.0f / 60);
-        Tick(1.0f / 60);
-    }
-    void Press(uint32_t bits)
-    {
-        Tap(0, bits);
-        Tick(1.0f / 60);
+        DeleteDBManagerForTest(database);
+        OnlineScreenTest::TearDown();
+        kit.reset();
     }
 
     tLeague League() const
     {
         tLeague l;
-        l.rosters = BytesOf(db->mDBRosters->mRosterDB, static_cast<size_t>(db->mDBRosters->GetTableSize()));
-        l.lineups = BytesOf(db->mDBLineups->mLineupDB, db->mDBLineups->GetTableSize());
-        l.users = BytesOf(db->mDBUsers->mUserDB, cDBUsers::MAX_USERS);
-        l.userCount = db->mDBUsers->GetUserCount();
-        l.settings = BytesOf(db->mDBGame->GetGameSettings(), 1);
+        l.rosters = BytesOf(database->mDBRosters->mRosterDB, static_cast<size_t>(database->mDBRosters->GetTableSize()));
+        l.lineups = BytesOf(database->mDBLineups->mLineupDB, database->mDBLineups->GetTableSize());
+        l.users = BytesOf(database->mDBUsers->mUserDB, cDBUsers::MAX_USERS);
+        l.userCount = database->mDBUsers->GetUserCount();
+        l.settings = BytesOf(database->mDBGame->GetGameSettings(), 1);
         return l;
     }
     static void ExpectSame(const tLeague& a, const tLeague& b)
@@ -140,12 +101,12 @@ protected:
     // changes, offline (n 0) or online (n 1).
     void Change(int n)
     {
-        tFERoster* roster = db->mDBRosters->GetRoster(static_cast<unsigned>(4 + n));
+        tFERoster* roster = database->mDBRosters->GetRoster(static_cast<unsigned>(4 + n));
         std::swap(roster->players[2], roster->players[5]);
-        db->mDBLineups->GetLineup(static_cast<unsigned>(6 + n))->goalie = roster->players[1];
-        db->mDBUsers->CreateUser(n == 0 ? "ann" : "zed");
-        db->mDBGame->GetGameSettings()->periodLength = static_cast<uint8_t>(9 - n);
-        db->mDBGame->GetGameSettings()->musicVolume = static_cast<uint8_t>(40 + n);
+        database->mDBLineups->GetLineup(static_cast<unsigned>(6 + n))->goalie = roster->players[1];
+        database->mDBUsers->CreateUser(n == 0 ? "ann" : "zed");
+        database->mDBGame->GetGameSettings()->periodLength = static_cast<uint8_t>(9 - n);
+        database->mDBGame->GetGameSettings()->musicVolume = static_cast<uint8_t>(40 + n);
     }
     // LOG ON with an account, answered as logged in: the hub is up.
     void LogIn()
@@ -160,12 +121,8 @@ protected:
         ASSERT_NE(Active("online_central.fng"), nullptr);
     }
 
-    cDBManager* db = nullptr;
-    cMemoryManager::tMalloc saved[2] = {};
-    cMemoryManager::tRealloc savedRealloc[2] = {};
-    cMemoryManager::tFree savedFree[2] = {};
-    tEventManager* events = nullptr;
-    tEventManager* savedEvents = nullptr;
+    cDBManager* database = nullptr;
+    std::unique_ptr<onlinetest::KitAllocation> kit;
     unsigned int savedRuntime = 0;
     int savedOverlayState = 0;
     cUser local;
@@ -176,10 +133,10 @@ TEST_F(OnlineLeague, LoggingInPlaysTheDiscsLeagueAndLoggingOffGivesThePlayersOwn
     Change(0);
     const tLeague offline = League();
     LogIn();
-    EXPECT_EQ(db->mOnlineBackupCount, 1u);
-    EXPECT_EQ(db->mDBUsers->GetUserCount(), 0) << "no profiles online";
+    EXPECT_EQ(database->mOnlineBackupCount, 1u);
+    EXPECT_EQ(database->mDBUsers->GetUserCount(), 0) << "no profiles online";
     EXPECT_NE(League().rosters, offline.rosters) << "the league of the disc";
-    EXPECT_NE(db->mDBGame->GetGameSettings()->periodLength, 9) << "default settings";
+    EXPECT_NE(database->mDBGame->GetGameSettings()->periodLength, 9) << "default settings";
     Change(1);
 
     // Back on the hub with nobody logged in leaves at once, and so does
@@ -188,22 +145,22 @@ TEST_F(OnlineLeague, LoggingInPlaysTheDiscsLeagueAndLoggingOffGivesThePlayersOwn
     Tick(1.0f / 60);
     EXPECT_EQ(Active("online_central.fng"), nullptr);
     EXPECT_NE(Active("online_logon.fng"), nullptr);
-    EXPECT_EQ(db->mOnlineBackupCount, 0u);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
     ExpectSame(League(), offline);
 
     // Logged in again, the hub's LOG OFF waits for the service's answer.
     LogIn();
-    EXPECT_EQ(db->mOnlineBackupCount, 1u) << "one level, however often the player logs in";
+    EXPECT_EQ(database->mOnlineBackupCount, 1u) << "one level, however often the player logs in";
     Change(1);
     Net::m_pUser = &local;
     for (int i = 0; i < 4; ++i)
         Press(FE_DOWN);
     Press(FE_ACCEPT);
     EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_DISCONNECTING);
-    EXPECT_EQ(db->mOnlineBackupCount, 1u) << "still online until logged off";
+    EXPECT_EQ(database->mOnlineBackupCount, 1u) << "still online until logged off";
     Result(Net::ONLINE_LOGGED_OUT);
     EXPECT_EQ(Active("online_central.fng"), nullptr);
-    EXPECT_EQ(db->mOnlineBackupCount, 0u);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
     ExpectSame(League(), offline);
 }
 
@@ -214,7 +171,7 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
 {
     Change(0);
     const tLeague offline = League();
-    db->EnterOnlineMode();  // as LOG ON did before the match
+    database->EnterOnlineMode();  // as LOG ON did before the match
     Change(1);
     manager.mFEArea = eFE_ONLINE_EXHIBITION;
     Net::Startup();
@@ -241,7 +198,7 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
     Press(FE_ACCEPT);
     Press(FE_BACK);
     EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kLoggingOff) << "presses wait for the log-off";
-    EXPECT_EQ(db->mOnlineBackupCount, 1u);
+    EXPECT_EQ(database->mOnlineBackupCount, 1u);
     pEventManager->FlushEventQueue();
     Result(Net::ONLINE_LOGGED_OUT);
     Tick(1.0f / 60);
@@ -249,7 +206,7 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
     EXPECT_EQ(Active("online_lobby.fng"), nullptr);
     EXPECT_NE(Active("main_menu.fng"), nullptr);
     EXPECT_EQ(manager.mFEArea, eFE_ARCADE);
-    EXPECT_EQ(db->mOnlineBackupCount, 0u);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
     ExpectSame(League(), offline);
 }
 

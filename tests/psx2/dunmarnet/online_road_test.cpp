@@ -141,16 +141,16 @@ std::string PlayerPage()
     return page;
 }
 
-TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
+// Alpha's account and player page on the service, and the network up with
+// the card's first configuration ("Home").
+void AlphaOnTheNetwork(const servicetest::Service& service, testservice::Account* alpha)
 {
-    servicetest::Service service(kService);
-    testservice::Account alpha;
     std::string error;
-    ASSERT_TRUE(testservice::AddAccount(service.dir.string(), "alpha", "alpha@krex2004ps2.com", "Secret42", &alpha,
+    ASSERT_TRUE(testservice::AddAccount(service.dir.string(), "alpha", "alpha@krex2004ps2.com", "Secret42", alpha,
                                         &error))
         << error;
     std::filesystem::create_directories(service.dir / "web");
-    std::ofstream(service.dir / "web" / ("krex_viewplayer2.asp_" + std::to_string(alpha.profileid))) << PlayerPage();
+    std::ofstream(service.dir / "web" / ("krex_viewplayer2.asp_" + std::to_string(alpha->profileid))) << PlayerPage();
 
     ASSERT_EQ(iface::EnumerateNetConfigs(0), 1);
     EXPECT_EQ(Await(), iface::ONLINE_NETCONFIGS_ENUMERATED);
@@ -159,6 +159,13 @@ TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
     iface::SelectNetConfig(0);
     ASSERT_EQ(iface::ConnectToISP(), 1);
     ASSERT_EQ(Await(), iface::ONLINE_NETWORK_UP);
+}
+
+TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
+{
+    servicetest::Service service(kService);
+    testservice::Account alpha;
+    ASSERT_NO_FATAL_FAILURE(AlphaOnTheNetwork(service, &alpha));
 
     // A wrong password is refused by the account server.
     iface::ConnectUser("alpha", "Wrong");
@@ -436,18 +443,7 @@ TEST_F(OnlineRoadAfterALinkedMatch, LoggingOnListsTheRoomsAgain)
 {
     servicetest::Service service(serviceAddress);
     testservice::Account alpha;
-    std::string error;
-    ASSERT_TRUE(testservice::AddAccount(service.dir.string(), "alpha", "alpha@krex2004ps2.com", "Secret42", &alpha,
-                                        &error))
-        << error;
-    std::filesystem::create_directories(service.dir / "web");
-    std::ofstream(service.dir / "web" / ("krex_viewplayer2.asp_" + std::to_string(alpha.profileid))) << PlayerPage();
-
-    ASSERT_EQ(iface::EnumerateNetConfigs(0), 1);
-    ASSERT_EQ(Await(), iface::ONLINE_NETCONFIGS_ENUMERATED);
-    iface::SelectNetConfig(0);
-    ASSERT_EQ(iface::ConnectToISP(), 1);
-    ASSERT_EQ(Await(), iface::ONLINE_NETWORK_UP);
+    ASSERT_NO_FATAL_FAILURE(AlphaOnTheNetwork(service, &alpha));
 
     // The link's match starts and ends; the network stays up, and the
     // screen the player returns to asks for it again.

@@ -829,9 +829,9 @@ TEST_F(OnlineStates, TheMatchStartsWhenTheLobbySaysSoAndTheLobbyMakesWay)
 }
 
 // A match linked by hand starts as any other (the lobby taken down, its
-// lists freed) but comes back to no AbortMatch: the next log-in, or the
-// network asked for again, brings the lobby and its lists back, and the
-// rooms are listed.
+// lists freed) but comes back to no AbortMatch: the next log-in, at once or
+// after the network is asked for again, brings the lobby and its lists
+// back, and the rooms are listed.
 TEST_F(OnlineStates, AfterAMatchLinkedByHandTheNextLogInFindsTheLobbyAndItsLists)
 {
     for (const bool throughTheNetwork : {false, true}) {
