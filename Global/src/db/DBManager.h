@@ -109,6 +109,9 @@ public:
     int32_t mChampionshipTeamIndex = 0;
     uint32_t mBackup = 0;
     uint32_t mOnlineBackupCount = 0;
+    // What online play replaces, kept whole while it runs (DBSaveImagesManager.cpp).
+    struct tOnlineKeep;
+    tOnlineKeep* mOnlineKeep = nullptr;
     cDBPlayers* mDBPlayers = nullptr;
     cDBRosters* mDBRosters = nullptr;
     cDBTeams* mDBTeams = nullptr;
@@ -123,6 +126,7 @@ public:
 
     cDBManager();
     cDBManager(const cDBManager&) = delete;
+    ~cDBManager();
 
     // Save images (DBSaveImages.h). Every Set operation checks the checksum
     // and the image's counts and indexes before it changes anything, and

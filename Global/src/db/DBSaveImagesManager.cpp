@@ -2,7 +2,9 @@
 // and rebuilding the database from a loaded one, the custom-team image that
 // travels inside the others, and the mode backups that let a season, a
 // bracket or an online session change the league and give it back.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBLines.h"
@@ -148,19 +150,45 @@ bool cDBManager::VerifyCheckSum(void* image, eFILE_TYPE type)
     return SaveImageCheckSum(bytes, size) == cDBByteReader(bytes).U32();
 }
 
+// Online play takes the league of the disc, default settings and no
+// profiles. The stores' own backups get the offline league, as a save made
+// meanwhile reads it from there; but they cover only the 30 league teams,
+// and a season or bracket may already hold them (its end restores the
+// league from before it). So everything online play replaces is also kept
+// here, whole, and comes back from here.
+struct cDBManager::tOnlineKeep {
+    std::vector<tFERoster> rosters;
+    std::vector<tFERosterStats> stats;
+    std::vector<tFEFreeAgent> agents;
+    int32_t agentCount = 0;
+    int32_t createdAgents = 0;
+    std::vector<tFELineup> lineups;
+    uint32_t usableLineups = 0;
+    tGameSettings settings{};
+};
+
 // ---- Settings image --------------------------------------------------------
 
 void cDBManager::GetGameFile(tFEGameFile* f, bool fromBackup)
 {
     tFESettingsFile& s = f->settings;
     s.autoSave = mMemCardData.autoSavingEnabled;
-    int users = mDBUsers->GetDatabase(s.users, SETTINGS_FILE_USERS);
+    // Online play has no profiles and default settings of its own: a save
+    // made meanwhile gets the player's, kept aside.
+    int users = mDBUsers->GetDatabase(s.users, SETTINGS_FILE_USERS, mOnlineKeep != nullptr);
     // Past the last user the entries are cleared whole, so that a profile
     // deleted since the last save does not linger on the card.
     for (int i = users; i < SETTINGS_FILE_USERS; ++i)
         std::memset(&s.users[i], 0, sizeof(tFEUser));
     mDBRecords->GetDatabase(s.records);
     mDBGame->GetSettings(&s.settings);
+    if (mOnlineKeep) {
+        // The account is the one last logged in with.
+        const tGameSettings live = s.settings;
+        s.settings = mOnlineKeep->settings;
+        std::memcpy(s.settings.userName, live.userName, sizeof live.userName);
+        std::memcpy(s.settings.password, live.password, sizeof live.password);
+    }
     uint8_t stored[STORED_PASSWORD_SIZE];
     ProtectPassword(s.settings.password, stored);
     std::memcpy(s.settings.password, stored, STORED_PASSWORD_SIZE);
@@ -783,16 +811,39 @@ void cDBManager::RestoreMode()
     mDBTeams->CalcAllTeamsAttributes();
 }
 
+cDBManager::~cDBManager() { delete mOnlineKeep; }
+
 void cDBManager::EnterOnlineMode()
 {
     if (mOnlineBackupCount == 0) {
-        mDBGame->Backup();
+        delete mOnlineKeep;
+        mOnlineKeep = new tOnlineKeep;
+        tOnlineKeep& keep = *mOnlineKeep;
+        cDBRosters* rosters = mDBRosters;
+        const size_t teams = static_cast<size_t>(rosters->GetTableSize());
+        keep.rosters.assign(rosters->mRosterDB, rosters->mRosterDB + teams);
+        keep.stats.assign(rosters->mRosterStatsDB, rosters->mRosterStatsDB + teams);
+        keep.agents.assign(rosters->mFreeAgentDB, rosters->mFreeAgentDB + cDBRosters::NUM_FREE_AGENTS);
+        keep.agentCount = rosters->mFreeAgentCount;
+        keep.createdAgents = rosters->mCreatedFreeAgentCount;
+        keep.lineups.assign(mDBLineups->mLineupDB, mDBLineups->mLineupDB + mDBLineups->GetTableSize());
+        keep.usableLineups = mDBLineups->mUsableLineupCount;
+        // Settings lent to a match are the player's own, whatever is live.
+        mDBGame->GetSettings(&keep.settings);
+
+        // Inside a season the stores' backups hold the league from before
+        // it, for the season's end: they stay so.
+        if (mBackup == 0)
+            mDBGame->Backup();
         mDBGame->SetDefaultGameSettings(false);
         mDBGame->ResetGameData();
-        mDBRosters->BackupRoster();
-        mDBRosters->BackupFreeAgent();
+        if (mBackup == 0) {
+            mDBRosters->BackupRoster();
+            mDBRosters->BackupFreeAgent();
+        }
         mDBRosters->ReloadDatabase();
-        mDBLineups->BackupLineups();
+        if (mBackup == 0)
+            mDBLineups->BackupLineups();
         mDBLineups->ReloadLineups();
         mDBUsers->BackupUsers();
         mDBUsers->EmptyDatabase();
@@ -806,9 +857,21 @@ void cDBManager::ExitOnlineMode()
         return;
     if (--mOnlineBackupCount != 0)
         return;
-    mDBGame->Restore(true);
-    mDBRosters->RestoreRoster();
-    mDBRosters->RestoreFreeAgent();
-    mDBLineups->RestoreLineups();
+    // Settings still lent to an online match end with online play.
+    mDBGame->TakeBackOwnSettings();
+    if (!mOnlineKeep)
+        return;
+    const tOnlineKeep& keep = *mOnlineKeep;
+    mDBGame->RestoreSettings(keep.settings, true);
+    cDBRosters* rosters = mDBRosters;
+    std::copy(keep.rosters.begin(), keep.rosters.end(), rosters->mRosterDB);
+    std::copy(keep.stats.begin(), keep.stats.end(), rosters->mRosterStatsDB);
+    std::copy(keep.agents.begin(), keep.agents.end(), rosters->mFreeAgentDB);
+    rosters->mFreeAgentCount = keep.agentCount;
+    rosters->mCreatedFreeAgentCount = keep.createdAgents;
+    std::copy(keep.lineups.begin(), keep.lineups.end(), mDBLineups->mLineupDB);
+    mDBLineups->mUsableLineupCount = keep.usableLineups;
     mDBUsers->RestoreUsers();
+    delete mOnlineKeep;
+    mOnlineKeep = nullptr;
 }

@@ -173,11 +173,13 @@ void cDBUsers::PutDatabase(const tFEUser* users, int n)
     }
 }
 
-int cDBUsers::GetDatabase(tFEUser* out, int max) const
+int cDBUsers::GetDatabase(tFEUser* out, int max, bool fromBackup) const
 {
-    int n = mUserCount < max ? mUserCount : max;
+    const tFEUser* users = fromBackup ? mUserDBBackup : mUserDB;
+    const int count = fromBackup ? mUserCountBackup : mUserCount;
+    int n = count < max ? count : max;
     for (int i = 0; i < n; ++i)
-        out[i] = mUserDB[i];
+        out[i] = users[i];
     return n < 0 ? 0 : n;
 }
 

@@ -95,7 +95,8 @@ public:
     void DeleteUser(int index);
     void EmptyDatabase() { mUserCount = 0; }
     void PutDatabase(const tFEUser* users, int n);
-    int GetDatabase(tFEUser* out, int max) const;
+    // The profiles, or those kept aside by BackupUsers.
+    int GetDatabase(tFEUser* out, int max, bool fromBackup = false) const;
     void BackupUsers();
     void RestoreUsers();
 };

@@ -119,6 +119,19 @@ void LendLists()
     cLobby::SetPlayerListMemory(iface::MAX_PLAYERS_IN_ROOM, iface::m_pUsersInRoom);
 }
 
+// A match takes the lobby and its lists down, and only the lobby's own way
+// back from a match (AbortMatch) used to bring them back: a match linked by
+// hand returns without it. So a log-in, the way into the lobby, finds the
+// lists made and lent, and the lobby started again while the network still
+// runs.
+void ReopenLobby()
+{
+    MakeLists();
+    if (cLobby::m_state == kLobbyOutOfService && cNetRuntime::m_uiState == cNetRuntime::kStateRunning)
+        cLobby::Startup();
+    LendLists();
+}
+
 // The user layer is about to delete its local user: nothing here may point
 // at it.
 void ForgetUser()
@@ -587,6 +600,7 @@ const char* cDunmarNetInterface::LocalAddressText()
 
 void cDunmarNetInterface::ConnectUser(const char* szUserName, const char* szPassword)
 {
+    ReopenLobby();
     ForgetUser();
     cUser::BeginUserConnect(szUserName, szPassword, nullptr);
     CopyText(m_szLocalPlayerName, sizeof m_szLocalPlayerName, szUserName);
@@ -595,6 +609,7 @@ void cDunmarNetInterface::ConnectUser(const char* szUserName, const char* szPass
 
 void cDunmarNetInterface::ConnectNewUser(const char* szUserName, const char* szPassword)
 {
+    ReopenLobby();
     ForgetUser();
     cUser::BeginNewUserConnect(szUserName, szPassword, nullptr);
     CopyText(m_szLocalPlayerName, sizeof m_szLocalPlayerName, szUserName);

@@ -158,6 +158,36 @@ TEST_F(SaveSettingsTest, SettingsLentToAnOnlineMatchNeverReachTheCard)
     EXPECT_STREQ(game->GetGameSettings()->password, "0ther-Pass");
 }
 
+// Online play has the disc's league, default settings and no profiles; a
+// save made meanwhile (an online match lent settings of its own too) writes
+// the player's own, with the account last logged in with, and loading it
+// after online play gives back exactly what the player had.
+TEST_F(SaveSettingsTest, ASaveDuringOnlinePlayHoldsThePlayersOwnProfilesSettingsAndLeague)
+{
+    ChangeEverything();
+    const std::vector<uint8_t> offline = Snapshot();
+    manager->EnterOnlineMode();
+    ASSERT_EQ(manager->mDBUsers->GetUserCount(), 0);
+    game->LendSettingsToMatch();
+    game->GetGameSettings()->periodLength = 1;
+    game->SetLoginSettings("skater", "n3w-Pass");
+    const std::vector<uint8_t> image = Save(true);
+    game->TakeBackOwnSettings();
+    manager->ExitOnlineMode();
+    EXPECT_EQ(Snapshot().size(), offline.size());
+
+    manager->mDBUsers->EmptyDatabase();
+    game->GetGameSettings()->periodLength = 2;
+    std::swap(manager->mDBRosters->GetRoster(4)->players[2], manager->mDBRosters->GetRoster(4)->players[3]);
+    ASSERT_TRUE(manager->SetSaveImage(eSETTINGS_FILE, const_cast<uint8_t*>(image.data()), FE_GAME_FILE_SIZE));
+    EXPECT_EQ(manager->mDBUsers->GetUserCount(), 3);
+    EXPECT_STREQ(manager->mDBUsers->GetUser(2)->name, "cy");
+    EXPECT_EQ(game->GetGameSettings()->periodLength, 7);
+    EXPECT_STREQ(game->GetGameSettings()->password, "n3w-Pass");
+    game->SetLoginSettings("skater", "s3cret-Pass");
+    EXPECT_EQ(Snapshot(), offline);
+}
+
 // Any damaged byte after the checksum word is refused, whichever part of the
 // image it falls in, and the database stays as it was.
 TEST_F(SaveSettingsTest, AnyFlippedBitIsRefusedAndChangesNothing)

@@ -5,6 +5,9 @@
 #include "Global/src/db/DBGame.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/PKManager.h"
+#include <cstdlib>
+
+#include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/src/dunmarnet/AppUser.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "tests/Global/fe/scr_Fixture.h"
@@ -22,6 +25,38 @@ inline bool Deliver(int code, int count = 0)
     tEventManager::SendAllPostedEvents(nullptr, 0, 0);
     return true;
 }
+
+// The online interface installs the runtime's and the kit's allocation
+// before any online screen is reached; a test that reaches one without it
+// installs plain heap hooks for as long as it lives.
+class KitAllocation {
+public:
+    KitAllocation()
+    {
+        cMemoryManager::s_fcnMalloc = cMemoryManager::s_fcnOnlineKitMalloc = Malloc;
+        cMemoryManager::s_fcnRealloc = cMemoryManager::s_fcnOnlineKitRealloc = Realloc;
+        cMemoryManager::s_fcnFree = cMemoryManager::s_fcnOnlineKitFree = Free;
+    }
+    ~KitAllocation()
+    {
+        cMemoryManager::s_fcnMalloc = malloc_[0];
+        cMemoryManager::s_fcnOnlineKitMalloc = malloc_[1];
+        cMemoryManager::s_fcnRealloc = realloc_[0];
+        cMemoryManager::s_fcnOnlineKitRealloc = realloc_[1];
+        cMemoryManager::s_fcnFree = free_[0];
+        cMemoryManager::s_fcnOnlineKitFree = free_[1];
+    }
+    KitAllocation(const KitAllocation&) = delete;
+    KitAllocation& operator=(const KitAllocation&) = delete;
+
+private:
+    static void* Malloc(unsigned int size) { return std::malloc(size ? size : 1); }
+    static void* Realloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
+    static void Free(void* block) { std::free(block); }
+    cMemoryManager::tMalloc malloc_[2] = {cMemoryManager::s_fcnMalloc, cMemoryManager::s_fcnOnlineKitMalloc};
+    cMemoryManager::tRealloc realloc_[2] = {cMemoryManager::s_fcnRealloc, cMemoryManager::s_fcnOnlineKitRealloc};
+    cMemoryManager::tFree free_[2] = {cMemoryManager::s_fcnFree, cMemoryManager::s_fcnOnlineKitFree};
+};
 
 // The online screens' fixture: events and a game database of the test's
 // own, the interface idle with an empty local record; the screens go first

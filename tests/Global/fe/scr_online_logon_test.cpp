@@ -4,6 +4,7 @@
 // answers (the hub, or the failure's code and line); and the keyboard handing
 // Tab only to a name-entry screen that asks for it.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "Global/src/eventman/EventManager.h"
@@ -25,10 +26,6 @@ namespace {
 
 using Net = cDunmarNetInterface;
 
-void* KitMalloc(unsigned int size) { return std::malloc(size ? size : 1); }
-void* KitRealloc(void* block, unsigned int size) { return std::realloc(block, size ? size : 1); }
-void KitFree(void* block) { std::free(block); }
-
 class ScrLogonTest : public ScrTest {
 protected:
     // The online interface installs the runtime's and the kit's allocation
@@ -36,15 +33,7 @@ protected:
     void SetUp() override
     {
         ScrTest::SetUp();
-        saved[0] = cMemoryManager::s_fcnMalloc;
-        saved[1] = cMemoryManager::s_fcnOnlineKitMalloc;
-        savedRealloc[0] = cMemoryManager::s_fcnRealloc;
-        savedRealloc[1] = cMemoryManager::s_fcnOnlineKitRealloc;
-        savedFree[0] = cMemoryManager::s_fcnFree;
-        savedFree[1] = cMemoryManager::s_fcnOnlineKitFree;
-        cMemoryManager::s_fcnMalloc = cMemoryManager::s_fcnOnlineKitMalloc = KitMalloc;
-        cMemoryManager::s_fcnRealloc = cMemoryManager::s_fcnOnlineKitRealloc = KitRealloc;
-        cMemoryManager::s_fcnFree = cMemoryManager::s_fcnOnlineKitFree = KitFree;
+        kit = std::make_unique<onlinetest::KitAllocation>();
         savedEvents = pEventManager;
         events = new tEventManager;
         Net::m_eApplicationState = Net::APPLICATION_IDLE;
@@ -62,16 +51,9 @@ protected:
         delete events;
         pEventManager = savedEvents;
         ScrTest::TearDown();
-        cMemoryManager::s_fcnMalloc = saved[0];
-        cMemoryManager::s_fcnOnlineKitMalloc = saved[1];
-        cMemoryManager::s_fcnRealloc = savedRealloc[0];
-        cMemoryManager::s_fcnOnlineKitRealloc = savedRealloc[1];
-        cMemoryManager::s_fcnFree = savedFree[0];
-        cMemoryManager::s_fcnOnlineKitFree = savedFree[1];
+        kit.reset();
     }
-    cMemoryManager::tMalloc saved[2] = {};
-    cMemoryManager::tRealloc savedRealloc[2] = {};
-    cMemoryManager::tFree savedFree[2] = {};
+    std::unique_ptr<onlinetest::KitAllocation> kit;
     tEventManager* events = nullptr;
     tEventManager* savedEvents = nullptr;
     // What the online interface would post, delivered, and frames for the

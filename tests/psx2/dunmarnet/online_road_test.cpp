@@ -79,12 +79,12 @@ protected:
             ownEvents = new tEventManager;
         pEventManager->FlushEventQueue();
         settings = std::string(eeUserDirectory()) + "/online.cfg";
-        const std::string web = std::string(kService) + ":" + std::to_string(testservice::kWebPort);
-        std::ofstream(settings) << "presence = " << kService << "\nsearch = " << kService << "\nchat = " << kService
-                                << "\nstats = " << kService << "\nweb = " << web << "\nnatneg1 = " << kService
-                                << "\nnatneg2 = " << kNatNeg2 << "\n";
+        const std::string web = std::string(serviceAddress) + ":" + std::to_string(testservice::kWebPort);
+        std::ofstream(settings) << "presence = " << serviceAddress << "\nsearch = " << serviceAddress
+                                << "\nchat = " << serviceAddress << "\nstats = " << serviceAddress << "\nweb = " << web
+                                << "\nnatneg1 = " << serviceAddress << "\nnatneg2 = " << natNeg2Address << "\n";
         netHostForgetOnlineSettings();
-        WriteDatabase(std::string("[Home]\nconnection = Flat\nkind = ethernet\naddress = ") + kConsole +
+        WriteDatabase(std::string("[Home]\nconnection = Flat\nkind = ethernet\naddress = ") + consoleAddress +
                       "\ndefault = yes\n[Away]\nconnection = Flat\nkind = ethernet\naddress = " + kOtherConsole +
                       "\n");
         savedOverlayState = NetOverlayState;
@@ -117,6 +117,11 @@ protected:
     std::string settings;
     int savedOverlayState = 0;
     tEventManager* ownEvents = nullptr;
+    // Where this console and the service are; a test of its own may move
+    // them before SetUp.
+    const char* consoleAddress = kConsole;
+    const char* serviceAddress = kService;
+    const char* natNeg2Address = kNatNeg2;
 };
 
 // A player page: lobby filter (field 4) and tier (field 8), all-time wins
@@ -136,16 +141,16 @@ std::string PlayerPage()
     return page;
 }
 
-TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
+// Alpha's account and player page on the service, and the network up with
+// the card's first configuration ("Home").
+void AlphaOnTheNetwork(const servicetest::Service& service, testservice::Account* alpha)
 {
-    servicetest::Service service(kService);
-    testservice::Account alpha;
     std::string error;
-    ASSERT_TRUE(testservice::AddAccount(service.dir.string(), "alpha", "alpha@krex2004ps2.com", "Secret42", &alpha,
+    ASSERT_TRUE(testservice::AddAccount(service.dir.string(), "alpha", "alpha@krex2004ps2.com", "Secret42", alpha,
                                         &error))
         << error;
     std::filesystem::create_directories(service.dir / "web");
-    std::ofstream(service.dir / "web" / ("krex_viewplayer2.asp_" + std::to_string(alpha.profileid))) << PlayerPage();
+    std::ofstream(service.dir / "web" / ("krex_viewplayer2.asp_" + std::to_string(alpha->profileid))) << PlayerPage();
 
     ASSERT_EQ(iface::EnumerateNetConfigs(0), 1);
     EXPECT_EQ(Await(), iface::ONLINE_NETCONFIGS_ENUMERATED);
@@ -154,6 +159,13 @@ TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
     iface::SelectNetConfig(0);
     ASSERT_EQ(iface::ConnectToISP(), 1);
     ASSERT_EQ(Await(), iface::ONLINE_NETWORK_UP);
+}
+
+TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
+{
+    servicetest::Service service(kService);
+    testservice::Account alpha;
+    ASSERT_NO_FATAL_FAILURE(AlphaOnTheNetwork(service, &alpha));
 
     // A wrong password is refused by the account server.
     iface::ConnectUser("alpha", "Wrong");
@@ -408,6 +420,57 @@ TEST_F(OnlineRoad, AJoinRequestBetweenTwoConsolesLinksTheirMatch)
     EXPECT_EQ(cLobby::m_state, kLobbyPlayerConnected);
     iface::EnumerateLobbyRooms(false);
     EXPECT_EQ(Await(), iface::ONLINE_ROOMS_ENUMERATED);
+}
+
+}  // namespace
+
+namespace {
+
+// A match linked by hand on the network configuration screen: the lobby
+// taken down at its start, no AbortMatch at its end. The player then logs
+// on from the screen it returns to, and finds the lobby's rooms.
+class OnlineRoadAfterALinkedMatch : public OnlineRoad {
+protected:
+    OnlineRoadAfterALinkedMatch()
+    {
+        consoleAddress = "127.0.73.1";
+        serviceAddress = "127.0.73.9";
+        natNeg2Address = "127.0.73.10";
+    }
+};
+
+TEST_F(OnlineRoadAfterALinkedMatch, LoggingOnListsTheRoomsAgain)
+{
+    servicetest::Service service(serviceAddress);
+    testservice::Account alpha;
+    ASSERT_NO_FATAL_FAILURE(AlphaOnTheNetwork(service, &alpha));
+
+    // The link's match starts and ends; the network stays up, and the
+    // screen the player returns to asks for it again.
+    iface::StartMatch();
+    ASSERT_EQ(iface::m_pLobbyRoomDescription, nullptr);
+    cNetPadManager::Shutdown();
+    pEventManager->FlushEventQueue();
+    ASSERT_EQ(iface::ConnectToISP(), 1);
+    ASSERT_EQ(Await(), iface::ONLINE_NETWORK_UP);
+
+    iface::ConnectUser("alpha", "Secret42");
+    ASSERT_EQ(Await(), iface::ONLINE_LOGGED_IN) << service.Log("web.log");
+    EXPECT_EQ(cLobby::m_state, kLobbyPlayerConnected);
+    int count = -1;
+    iface::EnumerateLobbyRooms(false);
+    ASSERT_EQ(Await(), iface::ONLINE_ROOMS_ENUMERATED);
+    iface::EnumerateLobbyRooms_Application();
+    ASSERT_EQ(Await(&count), iface::ONLINE_ROOMS_ENUMERATED);
+    EXPECT_EQ(count, 3);
+    EXPECT_STREQ(iface::GetLobbyRoomName(0), "Beginners");
+    iface::JoinLobbyRoom(iface::GetLobbyRoomName(0));
+    EXPECT_EQ(Await(), iface::ONLINE_ROOM_JOINED);
+
+    iface::DisconnectUser();
+    EXPECT_EQ(Await(), iface::ONLINE_LOGGED_OUT);
+    ASSERT_EQ(iface::DisconnectFromISP(), 1);
+    EXPECT_EQ(Await(), iface::ONLINE_NETWORK_DOWN);
 }
 
 }  // namespace

@@ -828,6 +828,52 @@ TEST_F(OnlineStates, TheMatchStartsWhenTheLobbySaysSoAndTheLobbyMakesWay)
     cSession::m_role = savedRole;
 }
 
+// A match linked by hand starts as any other (the lobby taken down, its
+// lists freed) but comes back to no AbortMatch: the next log-in, at once or
+// after the network is asked for again, brings the lobby and its lists
+// back, and the rooms are listed.
+TEST_F(OnlineStates, AfterAMatchLinkedByHandTheNextLogInFindsTheLobbyAndItsLists)
+{
+    for (const bool throughTheNetwork : {false, true}) {
+        SCOPED_TRACE(throughTheNetwork ? "the network asked for first" : "a log-in at once");
+        iface::StartMatch();
+        ASSERT_EQ(iface::m_pLobbyRoomDescription, nullptr);
+        ASSERT_EQ(cLobby::m_state, kLobbyOutOfService);
+        // The match ends; the network stays up.
+        cNetPadManager::Shutdown();
+        cNetRuntime::m_uiState = cNetRuntime::kStateRunning;
+        iface::m_eApplicationState = iface::APPLICATION_IDLE;
+        Flush();
+
+        if (throughTheNetwork) {
+            ASSERT_EQ(iface::ConnectToISP(), 1);
+            Step();
+            EXPECT_EQ(Codes(), std::vector<int>{iface::ONLINE_NETWORK_UP});
+        }
+        iface::ConnectUser("alpha", "pw");
+        EXPECT_EQ(iface::m_eApplicationState, iface::APPLICATION_USER_CONNECTING);
+        ASSERT_NE(iface::m_pLobbyRoomDescription, nullptr);
+        ASSERT_NE(iface::m_pUsersInRoom, nullptr);
+        ASSERT_NE(iface::m_PlayersInRoom, nullptr);
+        EXPECT_EQ(cLobby::m_pRoomList, iface::m_pLobbyRoomDescription) << "the room list is lent again";
+        EXPECT_EQ(cLobby::m_pPlayerList, iface::m_pUsersInRoom);
+        EXPECT_EQ(cLobby::m_state, kLobbyPlayerNotConnected) << "the lobby is started again";
+
+        // Logged in, the lobby's rooms are listed.
+        cUser::Disconnect();
+        LogIn("alpha", 7);
+        cLobby::m_state = kLobbyPlayerConnected;
+        AddRoom("Open3", 2, 100);
+        AddRoom("Beginners", 0, 100);
+        iface::EnumerateLobbyRooms_Application();
+        Step();
+        EXPECT_EQ(Results(), (std::vector<Result>{{iface::ONLINE_ROOMS_ENUMERATED, 2}}));
+        EXPECT_STREQ(iface::GetLobbyRoomName(0), "Beginners");
+        EXPECT_STREQ(iface::GetLobbyRoomName(1), "Open3");
+        cNetRuntime::m_uiState = cNetRuntime::kStateIdle;
+    }
+}
+
 TEST_F(OnlineStates, TheGameOverWhistleWithoutTheLinkDoesNothing)
 {
     ASSERT_FALSE(cNetPadManager::m_bConnected);

@@ -4,12 +4,34 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/FEng/FEngine.h"
+#include "Global/src/db/DBManager.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "bWare/inc/bPrintf.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/Http.h"
+
+void onlineplay::EnterOwnLeague()
+{
+    if (pDBManager && pDBManager->mOnlineBackupCount == 0)
+        pDBManager->EnterOnlineMode();
+}
+
+void onlineplay::LeaveOwnLeague()
+{
+    if (pDBManager && pDBManager->mOnlineBackupCount > 0)
+        pDBManager->ExitOnlineMode();
+}
+
+void onlineplay::End()
+{
+    LeaveOwnLeague();
+    if (!cDunmarNetInterface::m_bRunning)
+        return;
+    cDunmarNetInterface::DisconnectFromISP();
+    cDunmarNetInterface::Shutdown();
+}
 
 cPKOnlinePlayScreen::cPKOnlinePlayScreen(const char* packageName) : cPackage(packageName, 0xFFFFFFFFu)
 {

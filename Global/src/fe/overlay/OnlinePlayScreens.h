@@ -30,6 +30,20 @@ private:
     int mnLines = 0;
 };
 
+// Online play has a league, settings and profiles of its own (the
+// database's online mode): taken once the player is logged in, and the
+// offline ones given back, whole, when he leaves online play.
+namespace onlineplay {
+
+// Both do nothing when there is no database or it is already in that mode.
+void EnterOwnLeague();
+void LeaveOwnLeague();
+// Online play ends: the offline league back, the network down and online
+// play shut down (when it runs).
+void End();
+
+}  // namespace onlineplay
+
 class cPKOnlinePlayScreen : public cPackage {
 public:
     enum ePadWord { kNoWord, kUpWord, kDownWord, kLeftWord, kRightWord, kAcceptWord, kBackWord };

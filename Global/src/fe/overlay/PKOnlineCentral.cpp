@@ -78,6 +78,7 @@ void cPKOnlineCentral::LogOff()
 {
     // Without a logged-in user nothing answers: leave at once.
     if (!cDunmarNetInterface::m_pUser) {
+        onlineplay::LeaveOwnLeague();
         Leave();
         return;
     }
@@ -118,6 +119,8 @@ void cPKOnlineCentral::OnlineResult(int code, int)
         if (code == cDunmarNetInterface::ONLINE_LOGGED_OUT) {
             mStep = kChoosing;
             mStatus = "";
+            // Logged off, the player's own league and settings are back.
+            onlineplay::LeaveOwnLeague();
             Leave();
         }
         break;

@@ -275,6 +275,10 @@ void cPKOnlineLobby::Service(float deltaTime)
 {
     cPKOnlinePlayScreen::Service(deltaTime);
     if (mbOnline) {
+        if (mStep == kEndingOnlinePlay) {
+            EndOnlinePlay();
+            return;
+        }
         // The room's players are asked for again every few seconds, while
         // the lobby is the screen on top and nothing else is awaited.
         if (mStep == kInRoom && !mbListing && screens::OnTop(*this) &&

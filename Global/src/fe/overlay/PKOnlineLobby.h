@@ -5,7 +5,9 @@
 // game first, CREATE GAME after them), refreshed every few seconds, and the
 // room's chat. Accept on a player offering a game asks to join it; once the
 // host lets the request in and the match link runs, the team choice
-// follows. Back leaves the room, then the lobby.
+// follows. Back leaves the room, then the lobby; the lobby opened after a
+// match, with no hub to go back to, logs off and ends online play for the
+// main menu.
 // Reached as CHAT ROOM from the connected network configuration screen, it
 // connects to online.cfg's chat host (port 6667) as chat_nick, ciphered
 // with the title's key unless chat_secure = 0, joins chat_channel and shows
@@ -51,6 +53,11 @@ public:
         kAccepted,       // let in: the match is being linked
         kLinked,
         kLeavingRoom,
+        // Left after a match (no hub under it): logging off, then online
+        // play ends and the main menu follows.
+        kLoggingOff,
+        kEndingOnlinePlay,
+        kLeftOnlinePlay,
     };
 
     explicit cPKOnlineLobby(const char* packageName);
@@ -88,6 +95,8 @@ public:
     // offering a game (in the list's order), those who do not, and the
     // room's name.
     bool mbOnline = false;
+    // Opened on its own after an online match, with no hub under it.
+    bool mbAfterMatch = false;
     int mSelected = 0;
     int mNumOffers = 0;
     char mOffers[MAX_CHOICES][NAME_LENGTH] = {};
@@ -118,6 +127,8 @@ private:
     void ShowRoomNames();
     rPlatFont* ChatFont();
     void Back();
+    void LeaveOnlinePlay();
+    void EndOnlinePlay();
     int NumChoices() const;
 
     friend struct tLobbyCallbacks;

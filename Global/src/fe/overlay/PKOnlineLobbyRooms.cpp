@@ -13,6 +13,7 @@
 #include "Global/src/fe/overlay/PKOnlineGameOptions.h"
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
+#include "Global/src/fe/overlay/SeasonHubSupport.h"
 #include "bWare/inc/bPrintf.h"
 #include "host/ee/ee.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
@@ -88,6 +89,7 @@ void cPKOnlineLobby::StartOnline()
     } else if (FEInOnlineArea() && Net::m_bRunning) {
         // Back from an online match: the lobby is logged in to afresh.
         mbOnline = true;
+        mbAfterMatch = true;
         mStep = kLoggingIn;
         Net::AbortMatch();
         bSNPrintf(mStatus, sizeof mStatus, "logging in again as %s ...", Net::m_szLocalPlayerName);
@@ -245,7 +247,10 @@ void cPKOnlineLobby::Back()
 {
     switch (mStep) {
     case kRooms:
-        Leave();
+        if (mbAfterMatch)
+            LeaveOnlinePlay();
+        else
+            Leave();
         return;
     case kInRoom:
         mStep = kLeavingRoom;
@@ -263,6 +268,29 @@ void cPKOnlineLobby::Back()
     }
     SetString("lobby_status", mStatus);
     ShowChoices();
+}
+
+// The way out of online play from a lobby that has no hub under it: the
+// player is logged off first (presses wait), then online play ends.
+void cPKOnlineLobby::LeaveOnlinePlay()
+{
+    if (Net::m_pUser) {
+        mStep = kLoggingOff;
+        bSNPrintf(mStatus, sizeof mStatus, "logging off ...");
+        SetString("lobby_status", mStatus);
+        Net::DisconnectUser();
+        return;
+    }
+    mStep = kEndingOnlinePlay;
+}
+
+// Online play is ended from the screen's own turn, never from inside the
+// interface's report of a result.
+void cPKOnlineLobby::EndOnlinePlay()
+{
+    mStep = kLeftOnlinePlay;
+    onlineplay::End();
+    seasonhub::LeaveHub(*this);
 }
 
 void cPKOnlineLobby::OnlineResult(int code, int)
@@ -331,6 +359,12 @@ void cPKOnlineLobby::OnlineResult(int code, int)
                 bSNPrintf(text, sizeof text, code == Net::ONLINE_ROOM_FULL ? "%s is full" : "could not enter %s",
                           mRoom);
                 status = text;
+            }
+            break;
+        case kLoggingOff:
+            if (code == Net::ONLINE_LOGGED_OUT) {
+                mStep = kEndingOnlinePlay;
+                status = "";
             }
             break;
         case kLeavingRoom:

@@ -146,6 +146,9 @@ void cPKOnlineLogon::OnlineResult(int code, int)
         ForgetPassword();
         mProblem[0] = '\0';
         Show();
+        // Logged in, the player plays online with the league of the disc
+        // and default settings; his own wait until he leaves online play.
+        onlineplay::EnterOwnLeague();
         screens::PushChild(*this, kCentral);
     } else if (code == cDunmarNetInterface::ONLINE_LOGIN_FAILED) {
         mbAwaiting = false;

@@ -67,18 +67,11 @@ cPKOnlineNetConfig::cPKOnlineNetConfig(const char* packageName)
 
 cPKOnlineNetConfig::~cPKOnlineNetConfig()
 {
-    // A linked match leaves the front end with the network up.
+    // A linked match leaves the front end with the network up; leaving
+    // the screen otherwise ends online play, its league with it.
     if (!cNetPadManager::m_bConnected)
-        EndOnlinePlay();
+        onlineplay::End();
     eeReleaseRealTimePacing();
-}
-
-void cPKOnlineNetConfig::EndOnlinePlay()
-{
-    if (!Net::m_bRunning)
-        return;
-    Net::DisconnectFromISP();
-    Net::Shutdown();
 }
 
 void cPKOnlineNetConfig::ShowList()
@@ -180,7 +173,7 @@ void cPKOnlineNetConfig::NotificationMessage(unsigned Message, FEObject*, unsign
 {
     const ePadWord word = PadWord(Message, pPackage);
     if (word == kBackWord) {
-        EndOnlinePlay();
+        onlineplay::End();
         return;
     }
     const bool move = word == kUpWord || word == kDownWord;

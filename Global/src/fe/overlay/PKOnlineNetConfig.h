@@ -48,5 +48,4 @@ public:
 private:
     void ShowList();
     void ShowState();
-    void EndOnlinePlay();
 };

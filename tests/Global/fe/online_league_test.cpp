@@ -1,0 +1,213 @@
+// Online play's own league on the real screens: logging in on LOG ON puts
+// the player's league, line-ups, settings and profiles aside for the disc's
+// league and default settings; logging off from the hub, or leaving the
+// lobby that follows an online match, gives the offline ones back as they
+// were, whatever was changed online.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBLineups.h"
+#include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBUsers.h"
+#include "Global/src/eventman/EventManager.h"
+#include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/PKManager.h"
+#include "Global/src/fe/overlay/PKOnlineLobby.h"
+#include "Global/src/fe/overlay/PKOnlineLogon.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/User.h"
+#include "psx2/src/dunmarnet/DunmarNetInterface.h"
+#include "psx2/src/platmain/Overlay.h"
+#include "tests/Global/fe/online_results.h"
+#include "tests/Global/fe/scr_Fixture.h"
+#include "tests/common/DBManagerTeardown.h"
+
+using namespace pkgtest;
+using namespace scrtest;
+
+namespace {
+
+using Net = cDunmarNetInterface;
+
+template <class T>
+std::vector<uint8_t> BytesOf(const T* p, size_t count)
+{
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
+    return std::vector<uint8_t>(b, b + sizeof(T) * count);
+}
+
+// What the player keeps offline, as bytes.
+struct tLeague {
+    std::vector<uint8_t> rosters, lineups, users, settings;
+    int userCount = 0;
+};
+
+// The online screens over a database of the test disc's league.
+class OnlineLeague : public onlinetest::OnlineScreenTest {
+protected:
+    void SetUp() override
+    {
+        OnlineScreenTest::SetUp();
+        StartOnLeagueDisc();
+        pk = cPKManager::mpPKManagerInstance;
+        database = new cDBManager;
+        kit = std::make_unique<onlinetest::KitAllocation>();
+        Net::m_nLastUserError = 1;
+        savedRuntime = cNetRuntime::m_uiState;
+        // The network's overlay counts as loaded.
+        savedOverlayState = NetOverlayState;
+        NetOverlayState = 2;
+    }
+    void TearDown() override
+    {
+        cUser::Disconnect();
+        pk->FreeAllPackages();
+        Net::Shutdown();
+        Net::m_pUser = nullptr;
+        Net::m_nLastUserError = 1;
+        cNetRuntime::m_uiState = savedRuntime;
+        NetOverlayState = savedOverlayState;
+        manager.mFEArea = eFE_ARCADE;
+        DeleteDBManagerForTest(database);
+        OnlineScreenTest::TearDown();
+        kit.reset();
+    }
+
+    tLeague League() const
+    {
+        tLeague l;
+        l.rosters = BytesOf(database->mDBRosters->mRosterDB, static_cast<size_t>(database->mDBRosters->GetTableSize()));
+        l.lineups = BytesOf(database->mDBLineups->mLineupDB, database->mDBLineups->GetTableSize());
+        l.users = BytesOf(database->mDBUsers->mUserDB, cDBUsers::MAX_USERS);
+        l.userCount = database->mDBUsers->GetUserCount();
+        l.settings = BytesOf(database->mDBGame->GetGameSettings(), 1);
+        return l;
+    }
+    static void ExpectSame(const tLeague& a, const tLeague& b)
+    {
+        EXPECT_EQ(a.rosters, b.rosters);
+        EXPECT_EQ(a.lineups, b.lineups);
+        EXPECT_EQ(a.users, b.users);
+        EXPECT_EQ(a.userCount, b.userCount);
+        EXPECT_EQ(a.settings, b.settings);
+    }
+    // A trade, a goalie put in, a profile and two settings: what a player
+    // changes, offline (n 0) or online (n 1).
+    void Change(int n)
+    {
+        tFERoster* roster = database->mDBRosters->GetRoster(static_cast<unsigned>(4 + n));
+        std::swap(roster->players[2], roster->players[5]);
+        database->mDBLineups->GetLineup(static_cast<unsigned>(6 + n))->goalie = roster->players[1];
+        database->mDBUsers->CreateUser(n == 0 ? "ann" : "zed");
+        database->mDBGame->GetGameSettings()->periodLength = static_cast<uint8_t>(9 - n);
+        database->mDBGame->GetGameSettings()->musicVolume = static_cast<uint8_t>(40 + n);
+    }
+    // LOG ON with an account, answered as logged in: the hub is up.
+    void LogIn()
+    {
+        ASSERT_NE(Open("online_logon.fng"), nullptr);
+        auto* logon = dynamic_cast<cPKOnlineLogon*>(pk->FindPackage("online_logon.fng"));
+        ASSERT_NE(logon, nullptr);
+        for (char c : std::string("alpha\tPw-9x!\n"))
+            cPKOnlineLogon::TypeCharacter(logon, c);
+        ASSERT_TRUE(logon->mbAwaiting);
+        Result(Net::ONLINE_LOGGED_IN);
+        ASSERT_NE(Active("online_central.fng"), nullptr);
+    }
+
+    cDBManager* database = nullptr;
+    std::unique_ptr<onlinetest::KitAllocation> kit;
+    unsigned int savedRuntime = 0;
+    int savedOverlayState = 0;
+    cUser local;
+};
+
+TEST_F(OnlineLeague, LoggingInPlaysTheDiscsLeagueAndLoggingOffGivesThePlayersOwnBack)
+{
+    Change(0);
+    const tLeague offline = League();
+    LogIn();
+    EXPECT_EQ(database->mOnlineBackupCount, 1u);
+    EXPECT_EQ(database->mDBUsers->GetUserCount(), 0) << "no profiles online";
+    EXPECT_NE(League().rosters, offline.rosters) << "the league of the disc";
+    EXPECT_NE(database->mDBGame->GetGameSettings()->periodLength, 9) << "default settings";
+    Change(1);
+
+    // Back on the hub with nobody logged in leaves at once, and so does
+    // online play's league.
+    Press(FE_BACK);
+    Tick(1.0f / 60);
+    EXPECT_EQ(Active("online_central.fng"), nullptr);
+    EXPECT_NE(Active("online_logon.fng"), nullptr);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
+    ExpectSame(League(), offline);
+
+    // Logged in again, the hub's LOG OFF waits for the service's answer.
+    LogIn();
+    EXPECT_EQ(database->mOnlineBackupCount, 1u) << "one level, however often the player logs in";
+    Change(1);
+    Net::m_pUser = &local;
+    for (int i = 0; i < 4; ++i)
+        Press(FE_DOWN);
+    Press(FE_ACCEPT);
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_DISCONNECTING);
+    EXPECT_EQ(database->mOnlineBackupCount, 1u) << "still online until logged off";
+    Result(Net::ONLINE_LOGGED_OUT);
+    EXPECT_EQ(Active("online_central.fng"), nullptr);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
+    ExpectSame(League(), offline);
+}
+
+// After an online match the lobby is opened on its own and logs in again;
+// left from its rooms, it logs off, ends online play and opens the main
+// menu, the player's own league and settings back.
+TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflineLeagueBack)
+{
+    Change(0);
+    const tLeague offline = League();
+    database->EnterOnlineMode();  // as LOG ON did before the match
+    Change(1);
+    manager.mFEArea = eFE_ONLINE_EXHIBITION;
+    Net::Startup();
+    ASSERT_TRUE(Net::m_bRunning);
+
+    ASSERT_NE(Open("online_lobby.fng"), nullptr);
+    auto* lobby = dynamic_cast<cPKOnlineLobby*>(pk->FindPackage("online_lobby.fng"));
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_TRUE(lobby->mbAfterMatch);
+    EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kLoggingIn);
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_USER_CONNECTING);
+    Press(FE_BACK);
+    EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kLoggingIn) << "back waits for the log-in";
+    pEventManager->FlushEventQueue();
+    Result(Net::ONLINE_LOGGED_IN);
+    Result(Net::ONLINE_ROOMS_ENUMERATED);
+    Result(Net::ONLINE_ROOMS_ENUMERATED);
+    ASSERT_EQ(lobby->mStep, cPKOnlineLobby::kRooms);
+
+    Net::m_pUser = &local;
+    Press(FE_BACK);
+    EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kLoggingOff);
+    EXPECT_EQ(Net::m_eApplicationState, Net::APPLICATION_DISCONNECTING);
+    Press(FE_ACCEPT);
+    Press(FE_BACK);
+    EXPECT_EQ(lobby->mStep, cPKOnlineLobby::kLoggingOff) << "presses wait for the log-off";
+    EXPECT_EQ(database->mOnlineBackupCount, 1u);
+    pEventManager->FlushEventQueue();
+    Result(Net::ONLINE_LOGGED_OUT);
+    Tick(1.0f / 60);
+    EXPECT_FALSE(Net::m_bRunning) << "online play is over";
+    EXPECT_EQ(Active("online_lobby.fng"), nullptr);
+    EXPECT_NE(Active("main_menu.fng"), nullptr);
+    EXPECT_EQ(manager.mFEArea, eFE_ARCADE);
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
+    ExpectSame(League(), offline);
+}
+
+}  // namespace
