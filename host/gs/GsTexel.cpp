@@ -1127,16 +1127,13 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         }
         return j;
     }
-    // The whole groups with every lane wanted, known when compiled, so that
-    // their loads test no count; then the one group of five to seven.
-    auto group = [&](Wanted8 wanted) __attribute__((always_inline, target("avx2"))) {
-        __m256i tu, tv;
+    for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
         if constexpr (PERSP && LINEAR && SHARES == SHARES_ROWS) {
             __m256i texels;
             if (perspectiveNarrowTexels8<FORMAT, WRAPS, AEM>(s, tu, rows, wv, &texels)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), texels);
-                return;
+                continue;
             }
         }
         if constexpr (SHARES == SHARES_NONE)
@@ -1145,13 +1142,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         if constexpr (LINEAR && SHARES < SHARES_WEIGHTS)
             wu = columnWeights(s, tu);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
-                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv, wanted));
-    };
-    for (; count - j >= 8; j += 8)
-        group(Wanted8{});
-    if (count - j > 4) {
-        group(groupWanted(count, j));
-        j += 8;
+                            texels8<FORMAT, LINEAR, AEM, SHARES != SHARES_NONE>(s, columns, rows, wu, wv,
+                                                                                 groupWanted(count, j)));
     }
     return j;
 }
