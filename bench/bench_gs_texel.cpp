@@ -133,7 +133,9 @@ BENCHMARK(BM_TexturedTriangles)
 // a 256 x 256 texture, one texel a pixel along the run, in a perspective
 // that divides by Q from 0.5 to 1. Arguments: texture kind, bilinear, S/T/Q
 // (otherwise UV; 2: S/T/Q with a Q of 1 on every run, as a front end's
-// pictures have), pixels a run (0: each run 1 to 15 pixels at random, as a
+// pictures have; 3: S/T/Q with steps in T and Q as well, up to a texel a
+// pixel in T and Q changing by up to a fifth along a run of 32, as a
+// match's surfaces are drawn), pixels a run (0: each run 1 to 15 pixels at random, as a
 // match's spans are, so that the fetch cannot foresee where a run ends), 1
 // to force the SSE2 fetch, and the wrap mode
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
@@ -193,6 +195,11 @@ void BM_TexelFetch(benchmark::State& state)
         c.ds = q / 256.0f;
         c.dt = 0.0f;
         c.dq = 0.0f;
+        if (state.range(2) == 3) {
+            // A surface seen at a slant: T and Q step too.
+            c.dt = static_cast<float>(static_cast<int>(next() % 33) - 16) / 16.0f * q / 256.0f;
+            c.dq = static_cast<float>(static_cast<int>(next() % 65) - 32) / 32.0f * q / 512.0f;
+        }
         c.index = 0.0f;
         if (count == 0)
             counts[&c - runs.data()] = static_cast<int>(next() % 15) + 1;
@@ -220,6 +227,7 @@ BENCHMARK(BM_TexelFetch)
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {4, 32}, {0}, {1}, {0}, {0}})
     ->ArgsProduct({{TEX_CT16}, {1}, {0}, {32}, {0}, {1}, {8, 32}, {0}})
     ->Args({TEX_CT16, 1, 0, 32, 0, 1, 8, 1})
-    ->ArgsProduct({{TEX_T8}, {1}, {1, 2}, {32}, {0, 1}, {1}, {0}, {0}});
+    ->ArgsProduct({{TEX_T8}, {1}, {1, 2}, {32}, {0, 1}, {1}, {0}, {0}})
+    ->ArgsProduct({{TEX_CT32}, {1}, {3}, {12, 32, 0}, {0, 1}, {0}, {0}, {0}});
 
 } // namespace

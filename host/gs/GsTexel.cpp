@@ -1127,6 +1127,27 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         }
         return j;
     }
+    if constexpr (SHARES == SHARES_NONE) {
+        // Two groups at a time, both groups' coordinates and addresses made
+        // before either's loads, so that one group's long chain of
+        // arithmetic runs while the other waits for its texels.
+        for (; count - j > 12; j += 16) {
+            __m256i tuA, tvA, tuB, tvB;
+            at.next(s, c, &tuA, &tvA);
+            at.next(s, c, &tuB, &tvB);
+            const Rows8 rowsA = rows8<FORMAT, LINEAR, WRAPS>(s, tvA), rowsB = rows8<FORMAT, LINEAR, WRAPS>(s, tvB);
+            const Columns8 columnsA = columns8<FORMAT, LINEAR, WRAPS>(s, tuA), columnsB = columns8<FORMAT, LINEAR, WRAPS>(s, tuB);
+            ColumnWeights8 wuA{}, wuB{};
+            if constexpr (LINEAR) {
+                wuA = columnWeights(s, tuA);
+                wuB = columnWeights(s, tuB);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j),
+                                texels8<FORMAT, LINEAR, AEM, false>(s, columnsA, rowsA, wuA, wv, Wanted8{}));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 8),
+                                texels8<FORMAT, LINEAR, AEM, false>(s, columnsB, rowsB, wuB, wv, groupWanted(count, j + 8)));
+        }
+    }
     for (__m256i tu, tv; count - j > 4; j += 8) {
         at.next(s, c, &tu, &tv);
         if constexpr (PERSP && LINEAR && SHARES == SHARES_ROWS) {

@@ -613,6 +613,66 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
+// Perspective runs magnified on the screen, as a match's nearby surfaces
+// are drawn: steps of under a texel a pixel in S and of a small part of one
+// in T, either way, so that eight pixels' corners mostly lie within a few
+// texel columns and one or two rows (the AVX2 fetch then reads each texel
+// of those once), now and then further apart; starting on and beside texel
+// centres near the texture's edges, where repeat and clamp wrap the rows
+// and columns of one group differently.
+TEST(RasterFastPath, TexelFetchOfMagnifiedPerspectiveRunsAgreesBetweenFetches)
+{
+    if (!bothFetchesHere())
+        return;
+    Random rnd{20261220};
+    uint32_t palette[256];
+    texturesAndPalette(rnd, palette);
+    const int modes[] = {GS_WRAP_REPEAT, GS_WRAP_CLAMP};
+    int distinct = 0, runs = 0;
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int wms : modes)
+            for (int wmt : modes)
+                for (int round = 0; round < 400; ++round) {
+                    const uint32_t block = kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3));
+                    const int tw = rnd.range(1, 7), th = rnd.range(1, 7);
+                    const GsTexelSampler s = randomSampler(rnd, format, true, true, wms, wmt, block,
+                                                           static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
+                    const float w = static_cast<float>(1 << tw), h = static_cast<float>(1 << th);
+                    // Texel coordinates of the run's start: near an edge,
+                    // on a centre or a sixteenth beside one, or anywhere.
+                    auto start = [&rnd](float size) {
+                        const float edge = rnd.chance(50) ? 0.0f : size;
+                        const float at = edge + static_cast<float>(rnd.range(-6, 6));
+                        switch (rnd.range(0, 2)) {
+                        case 0: return at + 0.5f;
+                        case 1: return at + 0.5f + (rnd.chance(50) ? 1.0f : -1.0f) / 16.0f;
+                        default: return at + rnd.real(0.0f, 1.0f);
+                        }
+                    };
+                    const float q = rnd.real(0.5f, 2.0f);
+                    // Texels a pixel: mostly within the window, a few past it.
+                    const float du = rnd.chance(10) ? rnd.real(-2.0f, 2.0f) : rnd.real(-0.85f, 0.85f);
+                    const float dv = rnd.chance(10) ? rnd.real(-0.5f, 0.5f) : rnd.real(-0.14f, 0.14f);
+                    GsTexelCoords c{};
+                    c.q = q;
+                    c.s = start(w) / w * q;
+                    c.t = start(h) / h * q;
+                    c.dq = rnd.chance(30) ? 0.0f : rnd.real(-0.004f, 0.004f) * q;
+                    c.ds = du / w * q + c.s / q * c.dq;
+                    c.dt = rnd.chance(10) ? 0.0f : dv / h * q + c.t / q * c.dq;
+                    c.index = static_cast<float>(rnd.range(-8, 24));
+                    const int count = rnd.range(5, GS_TEXEL_BLOCK);
+                    alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                    ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse))
+                        << "S " << c.s << " + " << c.ds << ", T " << c.t << " + " << c.dt << ", Q " << c.q << " + " << c.dq
+                        << ", index " << c.index << ", " << (1 << tw) << " x " << (1 << th);
+                    ++runs;
+                    distinct += std::memcmp(avx2, avx2 + 1, (count - 1) * 4) != 0;
+                }
+    // The runs read real texture: most of them show more than one texel.
+    EXPECT_GT(distinct, runs / 2);
+}
+
 // Sprite spans: UV with no step in v, so that a run keeps one texel row,
 // and steps in u the fetch may keep one set of bilinear weights for (an even
 // number of 1/16 texels with no fraction) or not, either way, starting
