@@ -183,12 +183,7 @@ TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionA
     ASSERT_TRUE(Account("bravo", "Br-77"));
     service->Start();
 
-    udprelay::Settings settings = relaytest::Translating(kHost, kHostFace, kJoiner, kJoinerFace);
-    settings.loss = 0.10;
-    settings.duplicate = 0.05;
-    settings.jitterMs = 10;
-    settings.seed = 91;
-    relaytest::RelayThread relay(settings);
+    relaytest::RelayThread relay(onlineroad::LossyRelay(kHost, kHostFace, kJoiner, kJoinerFace));
 
     // Alpha offers a game with one-minute periods and accepts what follows
     // (the join request, the team choice, the match-up) once a second.

@@ -1,13 +1,29 @@
-// What the two-console online road tests share: the pad scripts that take a
-// player from the title to the lobby's first room and to an offered game,
-// the typed logon, and the summary's lock-step part.
+// What the two-console online road tests share: the lossy relay between
+// the consoles, the pad scripts that take a player from the title to the
+// lobby's first room and to an offered game, the typed logon, and the
+// summary's lock-step part.
 #pragma once
 
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "tests/common/RelayThread.h"
+
 namespace onlineroad {
+
+// The bad network between the two consoles: a translating relay that loses
+// one datagram in ten, doubles one in twenty and delays them up to 10 ms.
+inline udprelay::Settings LossyRelay(const std::string& host, const std::string& hostFace,
+                                     const std::string& joiner, const std::string& joinerFace)
+{
+    udprelay::Settings settings = relaytest::Translating(host, hostFace, joiner, joinerFace);
+    settings.loss = 0.10;
+    settings.duplicate = 0.05;
+    settings.jitterMs = 10;
+    settings.seed = 91;
+    return settings;
+}
 
 // A pad script: a press of `button` at `frame`, let go five frames later.
 class Pads {

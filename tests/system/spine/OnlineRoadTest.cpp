@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -40,6 +41,17 @@ const char kHost[] = "127.0.72.22";
 const char kJoiner[] = "127.0.72.23";
 const char kHostFace[] = "127.0.72.24";  // where the host sends, and hears the joiner from
 const char kJoinerFace[] = "127.0.72.25";
+
+// The run's summary line ("krexpro: N frames, ..."); empty if none.
+std::string SummaryOf(const std::string& output)
+{
+    std::istringstream in(output);
+    std::string summary;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("krexpro: ", 0) == 0 && line.find(" frames, ") != std::string::npos)
+            summary = line;
+    return summary;
+}
 
 // The logged-in player's record: wins, losses, ties, goals for and against.
 struct Record {
@@ -115,7 +127,7 @@ protected:
         const std::string arguments = "--headless --user-dir '" + user + "' --pads '" + padFile.string() + "' --keys '" +
                                       keyFile.string() + "' --frames " + std::to_string(frames);
         // Every run ends: a console that waits for ever is stopped.
-        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 600"); });
+        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 900"); });
     }
 
     std::unique_ptr<servicetest::Service> service;
@@ -124,26 +136,26 @@ protected:
 
 // The match itself runs in virtual time, its length in frames varying with
 // the play (the presses fall on it at moments the online screens' real
-// seconds decide); a tie after the third period goes to the shootout, so
-// the whistle comes within a bounded count of frames. The online screens
-// follow the clock, so every frame past the return to the lobby costs a
-// real 1/60 s. Each console accepts once a second to the end: the team
-// choice, the intermissions, the shootout and the game-over card. Back in
-// the lobby, the two return together, so neither finds an offer and each
-// opens CREATE GAME, where the accepts are harmless; two backs a few
-// seconds before the end withdraw the offer and leave the screen, and both
-// end in the lobby's room. The joiner starts 10 s later and ends as many
-// frames earlier, so that both end at about the same moment.
+// seconds decide); a tie after the third period goes to the shootout. The
+// online screens follow the clock, so every frame in the lobby costs a real
+// 1/60 s. During the match both consoles step on both pads, so one player's
+// presses are enough for the two: alpha accepts once a second to the end
+// (the team choice, the intermissions, the game-over card, then into the
+// room, where it offers a game again), and two backs a few seconds before
+// its end withdraw the offer and leave it in the room. Bravo presses only
+// until the match has begun; at the end of the match its console waits on
+// the game-over card, in virtual time, until two late accepts take it back
+// to the lobby. So the two never meet again after the match. Bravo starts
+// 10 s later and ends as many frames earlier.
 constexpr int kJoinerDelaySeconds = 10;
-constexpr int kHostFrames = 26000;
+constexpr int kHostFrames = 30000;
 constexpr int kJoinerFrames = kHostFrames - kJoinerDelaySeconds * 60;
 constexpr int kBackBeforeTheEnd = 300;
-
-Pads& AcceptsThenBack(Pads& pads, int from, int frames)
-{
-    const int back = frames - kBackBeforeTheEnd;
-    return pads.AcceptEverySecond(from, back - 60).Press(back, "triangle").Press(back + 60, "triangle");
-}
+// Bravo's accepts before the match: the offer, the team choice.
+constexpr int kJoinerPressesUntil = 3600;
+// Bravo's last two accepts, at the game-over card and the save screen, this
+// many frames before its end: time for the lobby to log in again.
+constexpr int kJoinerReturnBeforeTheEnd = 900;
 
 TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
 {
@@ -158,22 +170,18 @@ TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndCome
 
     // The two reach each other only through the relay, which loses,
     // duplicates and delays what it carries.
-    udprelay::Settings settings = relaytest::Translating(kHost, kHostFace, kJoiner, kJoinerFace);
-    settings.loss = 0.10;
-    settings.duplicate = 0.05;
-    settings.jitterMs = 10;
-    settings.seed = 91;
-    relaytest::RelayThread relay(settings);
+    relaytest::RelayThread relay(onlineroad::LossyRelay(kHost, kHostFace, kJoiner, kJoinerFace));
 
     // Alpha offers a game (the room's first entry while nobody offers one)
     // with one-minute periods; then accepts once a second.
     Pads hostPads;
-    hostPads.ToTheRoom().OfferOneMinutePeriods();
-    AcceptsThenBack(hostPads, 1860, kHostFrames);
+    hostPads.ToTheRoom().OfferOneMinutePeriods().AcceptEverySecond(1860, kHostFrames - kBackBeforeTheEnd - 60);
+    hostPads.Press(kHostFrames - kBackBeforeTheEnd, "triangle").Press(kHostFrames - kBackBeforeTheEnd + 60, "triangle");
     // Bravo comes later; alpha's offer is then the room's first entry.
     Pads joinerPads;
-    joinerPads.ToTheRoom();
-    AcceptsThenBack(joinerPads, 1700, kJoinerFrames);
+    const int joinerReturn = kJoinerFrames - kJoinerReturnBeforeTheEnd;
+    joinerPads.ToTheRoom().AcceptEverySecond(1700, kJoinerPressesUntil);
+    joinerPads.Press(joinerReturn, "cross").Press(joinerReturn + 60, "cross");
     auto host = Play(first, hostPads, onlineroad::Keys("alpha", "Pw-9x!"), kHostFrames);
     std::this_thread::sleep_for(std::chrono::seconds(kJoinerDelaySeconds));
     auto joiner = Play(second, joinerPads, onlineroad::Keys("bravo", "Br-77"), kJoinerFrames);
@@ -181,6 +189,9 @@ TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndCome
     const RunResult b = joiner.get();
     relay.Join();
     ASSERT_TRUE(relay.Ran()) << relay.Error();
+    // The two summaries, for whoever reads the log of a run.
+    for (const RunResult* run : {&a, &b})
+        std::printf("%s\n", SummaryOf(run->output).c_str());
 
     ASSERT_EQ(a.exitCode, 0) << a.output;
     ASSERT_EQ(b.exitCode, 0) << b.output;
