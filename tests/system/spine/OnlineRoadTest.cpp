@@ -153,8 +153,9 @@ constexpr int kJoinerFrames = kHostFrames - kJoinerDelaySeconds * 60;
 constexpr int kBackBeforeTheEnd = 300;
 // Bravo's accepts before the match: the offer, the team choice.
 constexpr int kJoinerPressesUntil = 3600;
-// Bravo's last two accepts, at the game-over card and the save screen, this
-// many frames before its end: time for the lobby to log in again.
+// Bravo's last two accepts, from the game-over card on, this many frames
+// before its end: they take it back to the lobby, and leave time for the
+// new login. Too few for a console to ask to join a game again.
 constexpr int kJoinerReturnBeforeTheEnd = 900;
 
 TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
