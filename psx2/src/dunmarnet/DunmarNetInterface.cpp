@@ -819,7 +819,10 @@ void cDunmarNetInterface::EndGameLoading()
 
 int cDunmarNetInterface::EventHandler(tEvent* event)
 {
-    if (event && event->m_type == ET_WHISTLE_BLOWN && event->SubType == FR_GAME_OVER && cNetPadManager::m_bConnected) {
+    // A tie that goes to the shootout ends the match at its deciding attempt.
+    const bool gameOver = event && event->m_type == ET_WHISTLE_BLOWN &&
+                          (event->SubType == FR_GAME_OVER || event->SubType == FR_SHOOTOUT_GAME_OVER);
+    if (gameOver && cNetPadManager::m_bConnected) {
         SendGameStats();
         cNetPadManager::SetEnd(cNetPadManager::kEndGameOver);
         cNetPadManager::Shutdown();

@@ -438,6 +438,10 @@ TEST(OnlineGameOffer, HostAndJoinerPlayByTheSameRulesWhateverEachKeepsAtHome)
     EXPECT_EQ(host.lineChangeAway, defaults.lineChangeAway);
     EXPECT_EQ(host.cheatMask, 0u);
     EXPECT_EQ(std::memcmp(&host.advanced, &defaults.advanced, sizeof host.advanced), 0);
+    // A tie goes to the shootout on both, whatever either keeps at home:
+    // sudden-death periods could go on without end.
+    EXPECT_EQ(host.tieBreaker, 1u);
+    EXPECT_EQ(joiner.tieBreaker, 1u);
 }
 
 TEST_F(OnlinePlayScreens, CreateGameOffersTheSettingsShownAndLetsTheRequesterIn)

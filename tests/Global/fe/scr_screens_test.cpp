@@ -229,13 +229,21 @@ TEST_F(ScrDemoExitTest, HalfAMinuteUntouchedEndsOnlyADemoDiscRun)
         unsigned char demoMode;
         float touchAt;  // seconds into the wait, or -1 for never
         int after30, after60;
+        eFE_AREAS area = eFE_ARCADE;  // where the match came from
     } cases[] = {
         {1, -1.0f, eFE_SHUTDOWN, eFE_SHUTDOWN},
         {0, -1.0f, eFE_IDLE, eFE_IDLE},
         {1, 20.0f, eFE_IDLE, eFE_SHUTDOWN},
+        // After an online match the lobby comes next, however long the
+        // card stands untouched.
+        {1, -1.0f, eFE_IDLE, eFE_IDLE, eFE_ONLINE_EXHIBITION},
+        {1, -1.0f, eFE_IDLE, eFE_IDLE, eFE_ONLINE_TOURNAMENT},
+        {1, -1.0f, eFE_SHUTDOWN, eFE_SHUTDOWN, eFE_SEASON},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.area));
         DemoParams.mStartInDemoMode = c.demoMode;
+        manager.mFEArea = c.area;
         manager.mState = eFE_IDLE;
         ASSERT_NE(Open("demo_exit.fng"), nullptr);
         for (int s = 1; s <= 60; ++s) {

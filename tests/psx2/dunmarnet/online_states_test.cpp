@@ -889,6 +889,50 @@ TEST_F(OnlineStates, TheGameOverWhistleWithoutTheLinkDoesNothing)
     EXPECT_FALSE(Posted(ET_ONLINE_CONNECTION_LOST));
 }
 
+TEST_F(OnlineStates, TheWhistleThatDecidesTheMatchEndsTheLinkEvenAfterAShootout)
+{
+    // A linked match (its exchange never started here), the local side at
+    // home leading 2-1; this console does not host, so nothing is reported.
+    static tGameData game{};
+    game.score[0] = 2;
+    game.score[1] = 1;
+    tGameData* savedGame = pGameData;
+    pGameData = &game;
+    iface::m_bIsHost = 0;
+    iface::m_nLocalHomeAway = 0;
+    const struct {
+        int reason;
+        bool ends;
+    } cases[] = {
+        {FR_GAME_OVER, true},   {FR_SHOOTOUT_GAME_OVER, true}, {FR_SHOOTOUT_GOAL, false},
+        {FR_SHOOTOUT_SAVE, false}, {FR_PERIOD_OVER, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        iface::m_LocalUser.m_tAllTimeStats.m_tLastGameStats.Clear();
+        cNetPadManager::m_bConnected = true;
+        cNetPadManager::SetEnd(cNetPadManager::kEndRunning);
+        tEvent event{};
+        event.m_type = ET_WHISTLE_BLOWN;
+        event.SubType = c.reason;
+        EXPECT_EQ(iface::EventHandler(&event), 0);
+        const cLastGameStats& last = iface::m_LocalUser.m_tAllTimeStats.m_tLastGameStats;
+        if (c.ends) {
+            EXPECT_FALSE(cNetPadManager::m_bConnected);
+            EXPECT_STREQ(cNetPadManager::EndName(), "game-over");
+            EXPECT_EQ(last.m_nWinLoss, 1);
+            EXPECT_EQ(last.m_nGF, 2);
+            EXPECT_EQ(last.m_nGA, 1);
+        } else {
+            EXPECT_TRUE(cNetPadManager::m_bConnected) << "the match goes on";
+            EXPECT_EQ(last.m_nWinLoss, 0);
+            EXPECT_EQ(last.m_nGF, 0);
+            cNetPadManager::Shutdown();
+        }
+    }
+    pGameData = savedGame;
+}
+
 TEST_F(OnlineStates, RoomMessagesReachTheChat)
 {
     ASSERT_EQ(iface::m_pChat->Init(4, 64, nullptr), 0);

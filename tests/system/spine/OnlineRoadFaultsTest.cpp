@@ -19,7 +19,6 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "tests/common/ForegroundServer.h"
 #include "tests/common/ProgramRunner.h"
 #include "tests/common/RelayThread.h"
+#include "tests/system/spine/OnlineRoadSupport.h"
 #include "tests/psx2/onlinekit/ServiceFixture.h"
 #include "tools/testservice/Accounts.h"
 #include "tools/testservice/ConsoleFolder.h"
@@ -35,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using onlineroad::Pads;
 
 const char kService[] = "127.0.51.51";  // its second negotiation server on .52
 const char kHost[] = "127.0.51.53";
@@ -45,38 +46,6 @@ const char kJoinerFace[] = "127.0.51.56";
 // some 2,000 frames in), and its last frame.
 constexpr int kKilledAt = 5600;
 constexpr int kHostFrames = 9500;
-
-// A pad script: a press of `button` at `frame`, let go five frames later.
-class Pads {
-public:
-    Pads& Press(int frame, const char* button)
-    {
-        m_text << frame << " 0 " << button << "\n" << frame + 5 << " 0 -\n";
-        return *this;
-    }
-    // Accept once a second from `from` on, until `to`.
-    Pads& AcceptEverySecond(int from, int to)
-    {
-        for (int frame = from; frame < to; frame += 60)
-            Press(frame, "cross");
-        return *this;
-    }
-    // From the title down to ONLINE, the first configuration and LOG ON (the
-    // name and password are typed at frame 950); then the hub's LOBBY, the
-    // first room, and the room's first entry.
-    Pads& ToTheRoom()
-    {
-        Press(300, "start");
-        for (int frame = 400; frame <= 560; frame += 40)
-            Press(frame, "down");
-        Press(600, "cross").Press(700, "cross").Press(800, "down").Press(850, "cross");
-        return Press(1200, "cross").Press(1400, "cross");
-    }
-    std::string Text() const { return m_text.str(); }
-
-private:
-    std::ostringstream m_text;
-};
 
 // One krexpro of its own, its output and errors in a file, killed when the
 // test says so or when it outlives its time.
@@ -194,8 +163,7 @@ protected:
         std::string error;
         EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, kService, &error)) << error;
         std::ofstream(user / "pads.txt") << pads.Text();
-        std::ofstream(user / "keys.txt") << "950 0 type " << name << "\n951 0 key tab\n952 0 type " << password
-                                         << "\n953 0 key enter\n";
+        std::ofstream(user / "keys.txt") << onlineroad::Keys(name, password);
         std::vector<std::string> arguments = {"--headless", "--user-dir", user.string(),
                                               "--pads",     (user / "pads.txt").string(),
                                               "--keys",     (user / "keys.txt").string(),
@@ -215,20 +183,12 @@ TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionA
     ASSERT_TRUE(Account("bravo", "Br-77"));
     service->Start();
 
-    udprelay::Settings settings = relaytest::Translating(kHost, kHostFace, kJoiner, kJoinerFace);
-    settings.loss = 0.10;
-    settings.duplicate = 0.05;
-    settings.jitterMs = 10;
-    settings.seed = 91;
-    relaytest::RelayThread relay(settings);
+    relaytest::RelayThread relay(onlineroad::LossyRelay(kHost, kHostFace, kJoiner, kJoinerFace));
 
     // Alpha offers a game with one-minute periods and accepts what follows
     // (the join request, the team choice, the match-up) once a second.
     Pads hostPads;
-    hostPads.ToTheRoom().Press(1600, "cross").Press(1700, "down");
-    for (int frame = 1715; frame <= 1760; frame += 15)
-        hostPads.Press(frame, "left");
-    hostPads.Press(1775, "up").Press(1800, "cross").AcceptEverySecond(1860, 4400);
+    hostPads.ToTheRoom().OfferOneMinutePeriods().AcceptEverySecond(1860, 4400);
     // Bravo is switched off once alpha's frame kKilledAt has passed; while
     // the link is in error alpha's frames wait, so the error shows a few
     // frames later. Then its player takes the error in (X), goes up from
@@ -262,12 +222,11 @@ TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionA
     // The line on the error stream names the console that went.
     EXPECT_NE(out.find(std::string("connection to netruntime://") + kHostFace + ":3658 lost"), std::string::npos)
         << out;
-    static const std::regex link("lockstep ([0-9]+) frames, seed ([0-9A-F]+), desyncs ([0-9]+), end ([a-z-]+)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, link)) << out;
-    EXPECT_GT(std::stoul(m[1].str()), 1000u) << "the match was well under way";
-    EXPECT_EQ(m[3].str(), "0");
-    EXPECT_EQ(m[4].str(), "connection-lost");
+    const onlineroad::LinkEnd link = onlineroad::LinkOf(out);
+    ASSERT_TRUE(link.found) << out;
+    EXPECT_GT(link.frames, 1000u) << "the match was well under way";
+    EXPECT_EQ(link.desyncs, 0u);
+    EXPECT_EQ(link.end, "connection-lost");
     EXPECT_GT(relay.Counts().lost, 0u) << "the relay lost nothing";
     // Its player was told why over the stopped match, and is back on the
     // online screens, logged in.

@@ -1,17 +1,19 @@
 // The online road as two players take it: each console logs in from LOG ON,
 // opens the lobby from the hub and enters the first room; one offers a game
-// with one-minute periods, the other asks to join it and is let in; the
-// match is played in lock-step to its end, the host reports it to the
-// statistics server, and both come back to the lobby logged in afresh, the
-// match in their records. The service runs in this process. Addresses in
-// 127.0.50.20 .. 127.0.50.29.
+// with one-minute periods, the other asks to join it and is let in; the two
+// consoles reach each other through the service's NAT negotiation and a
+// lossy translating relay; the match is played in lock-step to its end, the
+// host reports it to the statistics server, and both come back to the lobby
+// logged in afresh, the match in their records. The service runs in this
+// process. Addresses in 127.0.72.20 .. 127.0.72.29.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,63 +21,36 @@
 #include <vector>
 
 #include "tests/common/ProgramRunner.h"
+#include "tests/common/RelayThread.h"
+#include "tests/psx2/onlinekit/ServiceFixture.h"
+#include "tests/system/spine/OnlineRoadSupport.h"
 #include "tools/testservice/Accounts.h"
 #include "tools/testservice/ConsoleFolder.h"
-#include "tools/testservice/Service.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using onlineroad::LinkEnd;
+using onlineroad::LinkOf;
+using onlineroad::Pads;
 using programrun::RunProgram;
 using programrun::RunResult;
 
-const char kService[] = "127.0.50.20";
+const char kService[] = "127.0.72.20";  // its second negotiation server on .21
+const char kHost[] = "127.0.72.22";
+const char kJoiner[] = "127.0.72.23";
+const char kHostFace[] = "127.0.72.24";  // where the host sends, and hears the joiner from
+const char kJoinerFace[] = "127.0.72.25";
 
-// The title, down to ONLINE, the first configuration, down to LOG ON; the
-// name and password are typed at frame 950. Then the hub's LOBBY, the
-// first room, and the room's first entry.
-std::string ToTheRoom()
+// The run's summary line ("krexpro: N frames, ..."); empty if none.
+std::string SummaryOf(const std::string& output)
 {
-    return "300 0 start\n305 0 -\n400 0 down\n405 0 -\n440 0 down\n445 0 -\n480 0 down\n485 0 -\n"
-           "520 0 down\n525 0 -\n560 0 down\n565 0 -\n600 0 cross\n605 0 -\n700 0 cross\n705 0 -\n"
-           "800 0 down\n805 0 -\n850 0 cross\n855 0 -\n1200 0 cross\n1205 0 -\n1400 0 cross\n1405 0 -\n";
-}
-
-// Accept once a second from `from` on, until `to`.
-std::string AcceptEverySecond(int from, int to)
-{
-    std::ostringstream out;
-    for (int frame = from; frame < to; frame += 60)
-        out << frame << " 0 cross\n" << frame + 5 << " 0 -\n";
-    return out.str();
-}
-
-std::string Keys(const std::string& name, const std::string& password)
-{
-    return "950 0 type " + name + "\n951 0 key tab\n952 0 type " + password + "\n953 0 key enter\n";
-}
-
-struct LinkEnd {
-    bool found = false;
-    unsigned frames = 0;
-    std::string seed;
-    unsigned desyncs = 0;
-    std::string end;
-};
-
-LinkEnd LinkOf(const std::string& output)
-{
-    static const std::regex line("lockstep ([0-9]+) frames, seed ([0-9A-F]+), desyncs ([0-9]+), end ([a-z-]+)");
-    LinkEnd link;
-    std::smatch m;
-    if (std::regex_search(output, m, line)) {
-        link.found = true;
-        link.frames = static_cast<unsigned>(std::stoul(m[1].str()));
-        link.seed = m[2].str();
-        link.desyncs = static_cast<unsigned>(std::stoul(m[3].str()));
-        link.end = m[4].str();
-    }
-    return link;
+    std::istringstream in(output);
+    std::string summary;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("krexpro: ", 0) == 0 && line.find(" frames, ") != std::string::npos)
+            summary = line;
+    return summary;
 }
 
 // The logged-in player's record: wins, losses, ties, goals for and against.
@@ -117,47 +92,22 @@ std::vector<std::string> ReportsOf(const std::string& reports, const std::string
     return found;
 }
 
-std::string ReadAll(const fs::path& file)
-{
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class OnlineRoadProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("krexpro_onlineroad_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "S");
-        options.dir = (folder / "S").string();
-        options.address = kService;
-    }
-    void TearDown() override
-    {
-        stop.store(true);
-        if (service.joinable())
-            service.join();
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    bool StartService(std::string* error)
-    {
-        std::promise<bool> up;
-        auto ready = up.get_future();
-        service = std::thread([this, error, &up] {
-            bool told = false;
-            const bool ran = testservice::RunService(options, stop, [&] { told = true; up.set_value(true); }, error);
-            if (!told)
-                up.set_value(ran);
-        });
-        return ready.wait_for(std::chrono::seconds(10)) == std::future_status::ready && ready.get();
+        servicetest::InstallHeapHooks();
+        service = std::make_unique<servicetest::Service>(kService, std::vector<std::string>{}, false);
+        folder = service->dir;
+        // Each console is told of the relay's face it sends to.
+        std::ofstream(folder / "natneg.cfg")
+            << "face " << kHost << " " << kHostFace << "\nface " << kJoiner << " " << kJoinerFace << "\n";
     }
     int Account(const std::string& name, const std::string& password)
     {
         testservice::Account made;
         std::string error;
-        if (!testservice::AddAccount(options.dir, name, name + "@krex2004ps2.com", password, &made, &error))
+        if (!testservice::AddAccount(folder.string(), name, name + "@krex2004ps2.com", password, &made, &error))
             return 0;
         return made.profileid;
     }
@@ -168,78 +118,81 @@ protected:
         EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, kService, &error)) << error;
         return user.string();
     }
-    std::future<RunResult> Play(const std::string& user, const std::string& pads, const std::string& keys, int frames)
+    std::future<RunResult> Play(const std::string& user, const Pads& pads, const std::string& keys, int frames)
     {
         const fs::path padFile = fs::path(user) / "pads.txt";
         const fs::path keyFile = fs::path(user) / "keys.txt";
-        std::ofstream(padFile) << pads;
+        std::ofstream(padFile) << pads.Text();
         std::ofstream(keyFile) << keys;
         const std::string arguments = "--headless --user-dir '" + user + "' --pads '" + padFile.string() + "' --keys '" +
                                       keyFile.string() + "' --frames " + std::to_string(frames);
         // Every run ends: a console that waits for ever is stopped.
-        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 600"); });
+        return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 900"); });
     }
 
-    fs::path folder;
-    testservice::Options options;
-    std::atomic<bool> stop{false};
-    std::thread service;
+    std::unique_ptr<servicetest::Service> service;
+    fs::path folder;  // the service's, and the consoles' folders in it
 };
 
 // The match itself runs in virtual time, its length in frames varying with
-// the play (about 13,500 to 16,500 lock-step frames); the online screens
-// follow the clock, so every frame past the return to the lobby costs a real
-// 1/60 s. Each console accepts once a second to the end: the team choice,
-// the intermissions and the game-over card. Back in the lobby, the two return
-// together, so neither finds an offer and each opens CREATE GAME, where the
-// accepts are harmless; two backs a few seconds before the end withdraw the
-// offer and leave the screen, and both end in the lobby's room. The joiner starts 10 s later and ends
-// as many frames earlier, so that both end at about the same moment.
+// the play (the presses fall on it at moments the online screens' real
+// seconds decide); a tie after the third period goes to the shootout. The
+// online screens follow the clock, so every frame in the lobby costs a real
+// 1/60 s. During the match both consoles step on both pads, so one player's
+// presses are enough for the two: alpha accepts once a second to the end
+// (the team choice, the intermissions, the game-over card, then into the
+// room, where it offers a game again), and two backs a few seconds before
+// its end withdraw the offer and leave it in the room. Bravo presses only
+// until the match has begun; at the end of the match its console waits on
+// the game-over card, in virtual time, until two late accepts take it back
+// to the lobby. So the two never meet again after the match. Bravo starts
+// 10 s later and ends as many frames earlier.
 constexpr int kJoinerDelaySeconds = 10;
-constexpr int kHostFrames = 22000;
+constexpr int kHostFrames = 30000;
 constexpr int kJoinerFrames = kHostFrames - kJoinerDelaySeconds * 60;
 constexpr int kBackBeforeTheEnd = 300;
+// Bravo's accepts before the match: the offer, the team choice.
+constexpr int kJoinerPressesUntil = 3600;
+// Bravo's last two accepts, from the game-over card on, this many frames
+// before its end: they take it back to the lobby, and leave time for the
+// new login. Too few for a console to ask to join a game again.
+constexpr int kJoinerReturnBeforeTheEnd = 900;
 
-std::string AcceptsThenBack(int from, int frames)
+TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
 {
-    const int back = frames - kBackBeforeTheEnd;
-    std::ostringstream out;
-    out << AcceptEverySecond(from, back - 60);
-    for (int press : {back, back + 60})
-        out << press << " 0 triangle\n" << press + 5 << " 0 -\n";
-    return out.str();
-}
-
-// Disabled: the presses fall on the match at moments the online screens'
-// real seconds decide, so its length varies by thousands of frames, and a
-// tie at the end of the third period goes on into sudden-death periods
-// (one run was 0-0 in the fifth at 19,500 frames): no fixed frame budget is
-// sure of the whistle. Run by hand with --gtest_also_run_disabled_tests.
-TEST_F(OnlineRoadProgram, DISABLED_TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndComeBack)
-{
-    std::string error;
-    ASSERT_TRUE(StartService(&error)) << error;
+    ASSERT_TRUE(fs::exists(programrun::ProgramPath())) << "build the target krexpro first";
     const int alpha = Account("alpha", "Pw-9x!");
     const int bravo = Account("bravo", "Br-77");
     ASSERT_GT(alpha, 0);
     ASSERT_GT(bravo, 0);
-    const std::string first = Console("U1", "127.0.50.22");
-    const std::string second = Console("U2", "127.0.50.23");
+    service->Start();
+    const std::string first = Console("U1", kHost);
+    const std::string second = Console("U2", kJoiner);
 
-    // Alpha: CREATE GAME (the room's first entry while nobody offers one),
-    // the period length down from the player page's 5 to 1, CREATE GAME
-    // again to publish; then accept once a second.
-    const std::string hostPads = ToTheRoom() + "1600 0 cross\n1605 0 -\n1700 0 down\n1705 0 -\n" +
-                                 "1715 0 left\n1720 0 -\n1730 0 left\n1735 0 -\n1745 0 left\n1750 0 -\n" +
-                                 "1760 0 left\n1765 0 -\n1775 0 up\n1780 0 -\n1800 0 cross\n1805 0 -\n" +
-                                 AcceptsThenBack(1860, kHostFrames);
+    // The two reach each other only through the relay, which loses,
+    // duplicates and delays what it carries.
+    relaytest::RelayThread relay(onlineroad::LossyRelay(kHost, kHostFace, kJoiner, kJoinerFace));
+
+    // Alpha offers a game (the room's first entry while nobody offers one)
+    // with one-minute periods; then accepts once a second.
+    Pads hostPads;
+    hostPads.ToTheRoom().OfferOneMinutePeriods().AcceptEverySecond(1860, kHostFrames - kBackBeforeTheEnd - 60);
+    hostPads.Press(kHostFrames - kBackBeforeTheEnd, "triangle").Press(kHostFrames - kBackBeforeTheEnd + 60, "triangle");
     // Bravo comes later; alpha's offer is then the room's first entry.
-    const std::string joinerPads = ToTheRoom() + AcceptsThenBack(1700, kJoinerFrames);
-    auto host = Play(first, hostPads, Keys("alpha", "Pw-9x!"), kHostFrames);
+    Pads joinerPads;
+    const int joinerReturn = kJoinerFrames - kJoinerReturnBeforeTheEnd;
+    joinerPads.ToTheRoom().AcceptEverySecond(1700, kJoinerPressesUntil);
+    joinerPads.Press(joinerReturn, "cross").Press(joinerReturn + 60, "cross");
+    auto host = Play(first, hostPads, onlineroad::Keys("alpha", "Pw-9x!"), kHostFrames);
     std::this_thread::sleep_for(std::chrono::seconds(kJoinerDelaySeconds));
-    auto joiner = Play(second, joinerPads, Keys("bravo", "Br-77"), kJoinerFrames);
+    auto joiner = Play(second, joinerPads, onlineroad::Keys("bravo", "Br-77"), kJoinerFrames);
     const RunResult a = host.get();
     const RunResult b = joiner.get();
+    relay.Join();
+    ASSERT_TRUE(relay.Ran()) << relay.Error();
+    // The two summaries, for whoever reads the log of a run.
+    for (const RunResult* run : {&a, &b})
+        std::printf("%s\n", SummaryOf(run->output).c_str());
 
     ASSERT_EQ(a.exitCode, 0) << a.output;
     ASSERT_EQ(b.exitCode, 0) << b.output;
@@ -255,6 +208,9 @@ TEST_F(OnlineRoadProgram, DISABLED_TwoConsolesMeetInTheLobbyPlayTheMatchInLockSt
     EXPECT_EQ(lb.desyncs, 0u);
     EXPECT_EQ(la.end, "game-over");
     EXPECT_EQ(lb.end, "game-over");
+    // The match went through the relay, losses and all.
+    EXPECT_GT(relay.Counts().forwarded, 1000u) << "the consoles did not talk through the relay";
+    EXPECT_GT(relay.Counts().lost, 0u);
     // Both back in the lobby, logged in again.
     EXPECT_NE(a.output.find("screen online_lobby.fng"), std::string::npos) << a.output;
     EXPECT_NE(b.output.find("screen online_lobby.fng"), std::string::npos) << b.output;
@@ -262,7 +218,7 @@ TEST_F(OnlineRoadProgram, DISABLED_TwoConsolesMeetInTheLobbyPlayTheMatchInLockSt
     EXPECT_NE(b.output.find("user bravo profile " + std::to_string(bravo)), std::string::npos) << b.output;
 
     // The host reported the start and the result, naming both.
-    const std::string reports = ReadAll(folder / "S" / "stats");
+    const std::string reports = servicetest::ReadFile(folder / "stats");
     const std::vector<std::string> starts = ReportsOf(reports, "1");
     const std::vector<std::string> results = ReportsOf(reports, "0");
     ASSERT_EQ(starts.size(), 1u) << reports;

@@ -23,7 +23,9 @@ void cPKDemoExit::Service(float deltaTime)
         mfElapsedSeconds = 0.0f;
     else
         mfElapsedSeconds += deltaTime;
-    if (mbSent || !DemoParams.mStartInDemoMode || mfElapsedSeconds < IDLE_SECONDS)
+    // After an online match the player is still logged in, and the lobby
+    // comes next: ending the program would throw both away.
+    if (mbSent || !DemoParams.mStartInDemoMode || FEInOnlineArea() || mfElapsedSeconds < IDLE_SECONDS)
         return;
     mbSent = true;
     // Every screen hears it, as a package script's game message.

@@ -2,7 +2,8 @@
 // post-game save screen, square to the statistics of the match (the
 // package's own responses). A demo-disc run left
 // untouched on it for half a minute is over: the screen sends the game the
-// demo's closing message, which ends the program.
+// demo's closing message, which ends the program. Not after an online
+// match: its player goes back to the lobby, however long the card waits.
 #pragma once
 
 #include "Global/src/fe/Package.h"

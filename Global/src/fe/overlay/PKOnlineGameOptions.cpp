@@ -136,6 +136,10 @@ void cPKOnlineGameOptions::ApplyToMatch(const cNetGameSettings& s, tGameSettings
     // The offer does not name the rest of what shapes a match: both
     // consoles take the defaults, never what each player keeps at home.
     SetDefaultMatchRules(match);
+    // A tie after the third period goes to the shootout, never to
+    // sudden-death periods: those can run on for as long as nobody scores,
+    // with two players waiting on each other's console.
+    match->tieBreaker = kOnlineTieBreaker;
 }
 
 void cPKOnlineGameOptions::SetStatus(const char* text) { bSNPrintf(mStatus, sizeof mStatus, "%s", text); }

@@ -29,6 +29,8 @@ public:
         kNumRows
     };
     enum eStep { kEditing, kWaitingForPlayer, kRequestReceived, kStarting, kLinked };
+    // How every online match settles a tie: the shootout.
+    static constexpr unsigned kOnlineTieBreaker = 1;
 
     explicit cPKOnlineGameOptions(const char* packageName);
 
@@ -45,8 +47,9 @@ public:
     // range becomes its lowest.
     static void Settle(cNetGameSettings& settings, const tGameSettings* current);
     // The offered settings become the match's, and every other rule or
-    // tuning value that shapes it takes its default: both consoles play the
-    // host's offer and nothing of their own.
+    // tuning value that shapes it takes its default (a tie goes to the
+    // shootout): both consoles play the host's offer and nothing of their
+    // own.
     static void ApplyToMatch(const cNetGameSettings& settings, tGameSettings* match);
 
     int mRow = kCreate;
