@@ -79,8 +79,11 @@ std::vector<uint8_t> SphereFile()
     return b;
 }
 
-void BM_RenderRigidModels(benchmark::State& state)
+// stripsTogether: whether the GIF draws a strip's triangles latched in one run
+// together (as it does) or kicks them one by one, for the difference.
+void RenderRigidModels(benchmark::State& state, bool stripsTogether)
 {
+    gsGifDrawStripsTogether(stripsTogether);
     IAMPAL = 0;
     loadingBarON = 0;
     nFrameDelayCount = 0;
@@ -109,6 +112,7 @@ void BM_RenderRigidModels(benchmark::State& state)
     geomSOLID* sphere = loadSOLIDSFromBuffer(file.data(), static_cast<int>(file.size()), LM_DIRECTIONAL);
     if (!sphere) {
         state.SkipWithError("the sphere did not load");
+        gsGifDrawStripsTogether(true);
         return;
     }
     sphere->psxTEX[0] = texture->TEX0;
@@ -150,6 +154,7 @@ void BM_RenderRigidModels(benchmark::State& state)
 
     ParallelRenderOff();
     gsSetDrawingThreads(1);
+    gsGifDrawStripsTogether(true);
     removeSOLID(sphere);
     delete camera;
     delete view;
@@ -158,6 +163,9 @@ void BM_RenderRigidModels(benchmark::State& state)
     delete manager;
     pTextureManager = nullptr;
 }
+void BM_RenderRigidModels(benchmark::State& state) { RenderRigidModels(state, true); }
+void BM_RenderRigidModelsOneByOne(benchmark::State& state) { RenderRigidModels(state, false); }
 BENCHMARK(BM_RenderRigidModels)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRigidModelsOneByOne)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -88,15 +89,25 @@ void drawLine(Drawer& dr, const Vtx& a, const Vtx& b, bool gouraud)
     }
 }
 
-inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// The triangles of a strip whose bits are set in `drawn` (see
+// drawTrianglesAvx2), with the set-up chosen.
+void drawTriangles(Drawer& dr, const GsVertex* v, int count, uint64_t drawn, bool gouraud)
 {
 #if defined(__SSE2__)
-    if (gPlanesAvx2) {
-        drawTriangleAvx2(dr, v0, v1, v2, gouraud);
+    if (gPlanesAvx2 && !gReferenceSetup) {
+        drawTrianglesAvx2(dr, v, count, drawn, gouraud);
         return;
     }
 #endif
-    drawTriangleSse(dr, v0, v1, v2, gouraud);
+    const DrawState& d = *dr.d;
+    for (int i = 0; i + 2 < count; ++i) {
+        if (((drawn >> i) & 1) == 0)
+            continue;
+        if (gReferenceSetup)
+            drawTriangleReference(dr, convert(d, v[i]), convert(d, v[i + 1]), convert(d, v[i + 2]), gouraud);
+        else
+            drawTriangleSse(dr, &v[i], &v[i + 1], &v[i + 2], gouraud);
+    }
 }
 
 void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
@@ -327,6 +338,27 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 
 using namespace gsraster;
 
+namespace gsraster {
+namespace {
+
+// A Drawer for the kept state's loops.
+void startDrawer(Drawer& dr, const KeptState& k)
+{
+    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
+    dr.d = &k.state;
+    dr.span = k.span;
+    dr.reference = gReferenceSetup;
+    dr.needs = k.needs;
+    dr.hiddenRows = k.hiddenRows;
+#if defined(__SSE2__)
+    dr.fastSpan = k.fastSpan;
+    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
+#endif
+}
+
+} // namespace
+} // namespace gsraster
+
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
     // Only sprites can be flat fills.
@@ -339,16 +371,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     ++(k.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
     const DrawState& d = k.state;
     Drawer dr;
-    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
-    dr.d = &d;
-    dr.span = k.span;
-    dr.reference = gReferenceSetup;
-    dr.needs = k.needs;
-    dr.hiddenRows = k.hiddenRows;
-#if defined(__SSE2__)
-    dr.fastSpan = k.fastSpan;
-    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
-#endif
+    startDrawer(dr, k);
     switch (primType) {
     case GS_POINT:
         drawPoint(dr, convert(d, vertices[0]));
@@ -360,16 +383,37 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     case GS_TRIANGLE:
     case GS_TRISTRIP:
     case GS_TRIFAN:
-        if (gReferenceSetup)
-            drawTriangleReference(dr, convert(d, vertices[0]), convert(d, vertices[1]), convert(d, vertices[2]), d.iip);
-        else
-            drawTriangle(dr, &vertices[0], &vertices[1], &vertices[2], d.iip);
+        drawTriangles(dr, vertices, 3, 1, d.iip);
         break;
     case GS_SPRITE:
         drawSprite(dr, convert(d, vertices[0]), convert(d, vertices[1]));
         break;
     default:
         break;
+    }
+}
+
+void gsDrawTriangleStrip(const GsRegs& regs, uint64_t primAttributes, const GsVertex* vertices, int count,
+                         uint64_t drawn)
+{
+    if (count < 3 || drawn == 0)
+        return;
+    const KeptState& k = stateFor(regs, primAttributes);
+    if (k.drawsNothing)
+        return;
+    ++gStats.stripRuns;
+    Drawer dr;
+    startDrawer(dr, k);
+    // Pieces of the most the set-up takes, each starting where the last one's
+    // final triangle did.
+    for (int at = 0; at + 2 < count; at += kMostStripVertices - 2) {
+        const int n = std::min(count - at, kMostStripVertices);
+        const uint64_t mine = (at == 0 ? drawn : at >= 64 ? 0 : drawn >> at) &
+                              (n - 2 >= 64 ? ~uint64_t{0} : (uint64_t{1} << (n - 2)) - 1);
+        if (mine == 0)
+            continue;
+        (k.fast ? gStats.fastPrimitives : gStats.generalPrimitives) += static_cast<uint64_t>(std::popcount(mine));
+        drawTriangles(dr, vertices + at, n, mine, k.state.iip);
     }
 }
 
