@@ -12,6 +12,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "bench/common/ReferenceLoop.h"
+#include "host/gs/GsRaster.h"
 #include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
@@ -132,6 +133,8 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
     }
 
     cReferenceLoop reference;
+    // What the rasteriser saw, on this thread (one drawing thread: all of it).
+    const GsRasterStats statsBefore = gsRasterStats();
     int64_t frames = 0;
     double frameSeconds = 0;
     for (auto _ : state) {
@@ -147,8 +150,20 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
         gsFinishDrawing();
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (frames > 0)
+    if (frames > 0) {
         reference.Report(state, frameSeconds * 1e6 / static_cast<double>(frames));
+        if (state.range(0) == 1) {
+            const GsRasterStats after = gsRasterStats();
+            const double perFrame = 1.0 / static_cast<double>(frames);
+            state.counters["primitives"] = benchmark::Counter(
+                static_cast<double>(after.fastPrimitives + after.generalPrimitives - statsBefore.fastPrimitives -
+                                    statsBefore.generalPrimitives) * perFrame);
+            state.counters["tiny"] =
+                benchmark::Counter(static_cast<double>(after.tinyTriangles - statsBefore.tinyTriangles) * perFrame);
+            state.counters["strip_runs"] =
+                benchmark::Counter(static_cast<double>(after.stripRuns - statsBefore.stripRuns) * perFrame);
+        }
+    }
     state.counters["triangles"] = benchmark::Counter(kModels * 2.0 * kSegments * kBands, benchmark::Counter::kDefaults);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
