@@ -251,15 +251,12 @@ inline void flatColour(Planes& p, const Vtx& last)
 // draws; tests switch between them.
 void drawTriangleReference(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool gouraud);
 
-// The most vertices of a strip the set-up takes at once.
-constexpr int kMostStripVertices = 64;
-
-// The quick set-up, with the AVX2 or the SSE2 code. The AVX2 one takes the
-// triangles of a strip of `count` vertices (at most kMostStripVertices)
-// whose bits are set in `drawn`, bit i for the triangle of vertices i, i + 1
-// and i + 2; each vertex is converted once, whichever of them use it.
+// The quick set-up, with the AVX2 or the SSE2 code. drawStripAvx2() sets up
+// the triangles of a strip whose bits are set in `drawn`, bit i for the one
+// of vertices v[i], v[i + 1] and v[i + 2].
 #if defined(__SSE2__)
-void drawTrianglesAvx2(Drawer& dr, const GsVertex* v, int count, uint64_t drawn, bool gouraud);
+void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud);
+void drawStripAvx2(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud);
 #endif
 void drawTriangleSse(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud);
 

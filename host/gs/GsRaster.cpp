@@ -89,24 +89,33 @@ void drawLine(Drawer& dr, const Vtx& a, const Vtx& b, bool gouraud)
     }
 }
 
-// The triangles of a strip whose bits are set in `drawn` (see
-// drawTrianglesAvx2), with the set-up chosen.
-void drawTriangles(Drawer& dr, const GsVertex* v, int count, uint64_t drawn, bool gouraud)
+inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
 {
 #if defined(__SSE2__)
-    if (gPlanesAvx2 && !gReferenceSetup) {
-        drawTrianglesAvx2(dr, v, count, drawn, gouraud);
+    if (gPlanesAvx2) {
+        drawTriangleAvx2(dr, v0, v1, v2, gouraud);
         return;
     }
 #endif
-    const DrawState& d = *dr.d;
-    for (int i = 0; i + 2 < count; ++i) {
-        if (((drawn >> i) & 1) == 0)
-            continue;
+    drawTriangleSse(dr, v0, v1, v2, gouraud);
+}
+
+// The triangles of a strip whose bits are set in `drawn` (see
+// gsDrawTriangleStrip), with the set-up chosen.
+void drawStrip(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud)
+{
+#if defined(__SSE2__)
+    if (gPlanesAvx2 && !gReferenceSetup) {
+        drawStripAvx2(dr, v, drawn, gouraud);
+        return;
+    }
+#endif
+    for (; drawn != 0; drawn &= drawn - 1) {
+        const int i = std::countr_zero(drawn);
         if (gReferenceSetup)
-            drawTriangleReference(dr, convert(d, v[i]), convert(d, v[i + 1]), convert(d, v[i + 2]), gouraud);
+            drawTriangleReference(dr, convert(*dr.d, v[i]), convert(*dr.d, v[i + 1]), convert(*dr.d, v[i + 2]), gouraud);
         else
-            drawTriangleSse(dr, &v[i], &v[i + 1], &v[i + 2], gouraud);
+            drawTriangle(dr, &v[i], &v[i + 1], &v[i + 2], gouraud);
     }
 }
 
@@ -383,7 +392,10 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     case GS_TRIANGLE:
     case GS_TRISTRIP:
     case GS_TRIFAN:
-        drawTriangles(dr, vertices, 3, 1, d.iip);
+        if (gReferenceSetup)
+            drawTriangleReference(dr, convert(d, vertices[0]), convert(d, vertices[1]), convert(d, vertices[2]), d.iip);
+        else
+            drawTriangle(dr, &vertices[0], &vertices[1], &vertices[2], d.iip);
         break;
     case GS_SPRITE:
         drawSprite(dr, convert(d, vertices[0]), convert(d, vertices[1]));
@@ -396,25 +408,19 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
 void gsDrawTriangleStrip(const GsRegs& regs, uint64_t primAttributes, const GsVertex* vertices, int count,
                          uint64_t drawn)
 {
-    if (count < 3 || drawn == 0)
+    // None past the vertices given.
+    if (count < 66)
+        drawn &= count < 3 ? 0 : (uint64_t{1} << (count - 2)) - 1;
+    if (drawn == 0)
         return;
     const KeptState& k = stateFor(regs, primAttributes);
     if (k.drawsNothing)
         return;
     ++gStats.stripRuns;
+    (k.fast ? gStats.fastPrimitives : gStats.generalPrimitives) += static_cast<uint64_t>(std::popcount(drawn));
     Drawer dr;
     startDrawer(dr, k);
-    // Pieces of the most the set-up takes, each starting where the last one's
-    // final triangle did.
-    for (int at = 0; at + 2 < count; at += kMostStripVertices - 2) {
-        const int n = std::min(count - at, kMostStripVertices);
-        const uint64_t mine = (at == 0 ? drawn : at >= 64 ? 0 : drawn >> at) &
-                              (n - 2 >= 64 ? ~uint64_t{0} : (uint64_t{1} << (n - 2)) - 1);
-        if (mine == 0)
-            continue;
-        (k.fast ? gStats.fastPrimitives : gStats.generalPrimitives) += static_cast<uint64_t>(std::popcount(mine));
-        drawTriangles(dr, vertices + at, n, mine, k.state.iip);
-    }
+    drawStrip(dr, vertices, drawn, k.state.iip);
 }
 
 GsRasterStats gsRasterStats() { return gStats; }

@@ -53,8 +53,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
 // Draws the triangles of a strip of `count` vertices in kick order (at most
 // 66) as gsDrawPrimitive() would draw them one by one with these registers:
 // triangle i, of vertices i, i + 1 and i + 2, where bit i of `drawn` is set.
-// The state is looked up once and each vertex converted once for all the
-// triangles that share it.
+// The state is looked up and the set-up readied once for all of them.
 void gsDrawTriangleStrip(const GsRegs& regs, uint64_t primAttributes, const GsVertex* vertices, int count,
                          uint64_t drawn);
 

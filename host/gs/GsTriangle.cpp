@@ -219,12 +219,6 @@ AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3
                                    _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
 }
 
-// vertexQuads() of a vertex, kept while the triangles of a strip that share
-// it are set up.
-struct VertexQuads {
-    __m256d q[3];
-};
-
 // PlanePairs::make() on four attributes; returns their x gradients.
 AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1,
                                 __m256d fdx2, __m256d fdy2, __m256d inv)
@@ -242,10 +236,9 @@ AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, 
 // use go unread): the same IEEE operations in the same order on each lane.
 // Sets the steps quickStepsAvx2() would give, from the gradients still in
 // registers, and returns the colour steps for the fast loops' lanes.
-// inverseArea: 1.0 / area, from the division the row walk shares; quads: the
-// corners' vertexQuads(), in the order of v.
-AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], const VertexQuads* const quads[3],
-                                   int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2, double inverseArea, bool gouraud)
+// inverseArea: 1.0 / area, from the division the row walk shares.
+AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t dy1, int64_t dx2,
+                                   int64_t dy2, double inverseArea, bool gouraud)
 {
     const DrawState& d = *dr.d;
     Planes& p = dr.planes;
@@ -256,8 +249,7 @@ AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], const
     const __m256d fdx2 = _mm256_set1_pd(static_cast<double>(dx2)), fdy2 = _mm256_set1_pd(static_cast<double>(dy2));
     __m256d a[3][3];
     for (int k = 0; k < 3; ++k)
-        for (int q = 0; q < 3; ++q)
-            a[k][q] = quads[k]->q[q];
+        vertexQuads(*v[k], d.zMax, a[k]);
     __m256d gxRgba = _mm256_setzero_pd();
     if (gouraud) {
         gxRgba = makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
@@ -702,21 +694,19 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
 
 bool gTinyTriangles = true;
 
-// Triangle i of a strip, corners v[i], v[i + 1] and v[i + 2]. A vertex is
-// converted for the planes once, by the first of its triangles that comes
-// as far as them: bit j of `converted` says quads[j] holds vertex j's.
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
-// attributes at a time, and the rows walked two at a time.
-AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void stripTriangleAvx2(Drawer& dr, const GsVertex* v,
-                                                                                    VertexQuads* quads,
-                                                                                    uint64_t& converted, int i,
-                                                                                    bool gouraud)
+// attributes at a time, and the rows walked two at a time. In line in both
+// callers below, so that a triangle kicked alone is set up without the strip
+// loop's state kept around it.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
+                                                                               const GsVertex* v1, const GsVertex* v2,
+                                                                               bool gouraud)
 {
     const DrawState& d = *dr.d;
     TriangleRows t;
-    if (!triangleRows(d, v + i, v + i + 1, v + i + 2, t))
+    if (!triangleRows(d, v0, v1, v2, t))
         return;
     const int leftLane = t.midOnLeft ? 1 : 0;
     constexpr int kBatch = Drawer::kMostRows;
@@ -760,12 +750,7 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void stripTriangl
     }
     dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
                     leftLane);
-    for (int k = i; k < i + 3; ++k)
-        if (((converted >> k) & 1) == 0)
-            vertexQuads(v[k], d.zMax, quads[k].q);
-    converted |= uint64_t{7} << i;
-    const VertexQuads* const corners[3] = {&quads[i], &quads[i + 1], &quads[i + 2]};
-    dr.setLanes(trianglePlanesAvx2(dr, t.v, corners, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
 
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {
@@ -779,14 +764,18 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void stripTriangl
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
 }
 
-AVX2_FN NO_SLP_VECTORIZE void drawTrianglesAvx2(Drawer& dr, const GsVertex* v, int count, uint64_t drawn, bool gouraud)
+AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
+                                               bool gouraud)
 {
-    VertexQuads quads[kMostStripVertices];
-    uint64_t converted = 0;
-    // Triangles past the vertices given, or past the most a strip holds, are none.
-    drawn &= count >= kMostStripVertices ? ~uint64_t{0} >> 2 : count < 3 ? 0 : (uint64_t{1} << (count - 2)) - 1;
-    for (; drawn != 0; drawn &= drawn - 1)
-        stripTriangleAvx2(dr, v, quads, converted, std::countr_zero(drawn), gouraud);
+    triangleAvx2(dr, v0, v1, v2, gouraud);
+}
+
+AVX2_FN NO_SLP_VECTORIZE void drawStripAvx2(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud)
+{
+    for (; drawn != 0; drawn &= drawn - 1) {
+        const int i = std::countr_zero(drawn);
+        triangleAvx2(dr, v + i, v + i + 1, v + i + 2, gouraud);
+    }
 }
 #endif
 
