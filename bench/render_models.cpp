@@ -12,6 +12,7 @@
 
 #include "bWare/inc/bMemory.h"
 #include "bench/common/ReferenceLoop.h"
+#include "host/gs/GsRaster.h"
 #include "host/gs/GsSynthesizer.h"
 #include "psx2/dadi/inc/DadiCamera.h"
 #include "psx2/dadi/inc/DadiDevice.h"
@@ -79,8 +80,11 @@ std::vector<uint8_t> SphereFile()
     return b;
 }
 
-void BM_RenderRigidModels(benchmark::State& state)
+// stripsTogether: whether the GIF draws a strip's triangles latched in one run
+// together (as it does) or kicks them one by one, for the difference.
+void RenderRigidModels(benchmark::State& state, bool stripsTogether)
 {
+    gsGifDrawStripsTogether(stripsTogether);
     IAMPAL = 0;
     loadingBarON = 0;
     nFrameDelayCount = 0;
@@ -109,6 +113,7 @@ void BM_RenderRigidModels(benchmark::State& state)
     geomSOLID* sphere = loadSOLIDSFromBuffer(file.data(), static_cast<int>(file.size()), LM_DIRECTIONAL);
     if (!sphere) {
         state.SkipWithError("the sphere did not load");
+        gsGifDrawStripsTogether(true);
         return;
     }
     sphere->psxTEX[0] = texture->TEX0;
@@ -128,6 +133,8 @@ void BM_RenderRigidModels(benchmark::State& state)
     }
 
     cReferenceLoop reference;
+    // What the rasteriser saw, on this thread (one drawing thread: all of it).
+    const GsRasterStats statsBefore = gsRasterStats();
     int64_t frames = 0;
     double frameSeconds = 0;
     for (auto _ : state) {
@@ -143,13 +150,26 @@ void BM_RenderRigidModels(benchmark::State& state)
         gsFinishDrawing();
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (frames > 0)
+    if (frames > 0) {
         reference.Report(state, frameSeconds * 1e6 / static_cast<double>(frames));
+        if (state.range(0) == 1) {
+            const GsRasterStats after = gsRasterStats();
+            const double perFrame = 1.0 / static_cast<double>(frames);
+            state.counters["primitives"] = benchmark::Counter(
+                static_cast<double>(after.fastPrimitives + after.generalPrimitives - statsBefore.fastPrimitives -
+                                    statsBefore.generalPrimitives) * perFrame);
+            state.counters["tiny"] =
+                benchmark::Counter(static_cast<double>(after.tinyTriangles - statsBefore.tinyTriangles) * perFrame);
+            state.counters["strip_runs"] =
+                benchmark::Counter(static_cast<double>(after.stripRuns - statsBefore.stripRuns) * perFrame);
+        }
+    }
     state.counters["triangles"] = benchmark::Counter(kModels * 2.0 * kSegments * kBands, benchmark::Counter::kDefaults);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 
     ParallelRenderOff();
     gsSetDrawingThreads(1);
+    gsGifDrawStripsTogether(true);
     removeSOLID(sphere);
     delete camera;
     delete view;
@@ -158,6 +178,9 @@ void BM_RenderRigidModels(benchmark::State& state)
     delete manager;
     pTextureManager = nullptr;
 }
+void BM_RenderRigidModels(benchmark::State& state) { RenderRigidModels(state, true); }
+void BM_RenderRigidModelsOneByOne(benchmark::State& state) { RenderRigidModels(state, false); }
 BENCHMARK(BM_RenderRigidModels)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRigidModelsOneByOne)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -251,9 +251,12 @@ inline void flatColour(Planes& p, const Vtx& last)
 // draws; tests switch between them.
 void drawTriangleReference(Drawer& dr, const Vtx& v0, const Vtx& v1, const Vtx& v2, bool gouraud);
 
-// The quick set-up, with the AVX2 or the SSE2 code.
+// The quick set-up, with the AVX2 or the SSE2 code. drawStripAvx2() sets up
+// the triangles of a strip whose bits are set in `drawn`, bit i for the one
+// of vertices v[i], v[i + 1] and v[i + 2].
 #if defined(__SSE2__)
 void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud);
+void drawStripAvx2(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud);
 #endif
 void drawTriangleSse(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud);
 

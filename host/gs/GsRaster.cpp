@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -97,6 +98,25 @@ inline void drawTriangle(Drawer& dr, const GsVertex* v0, const GsVertex* v1, con
     }
 #endif
     drawTriangleSse(dr, v0, v1, v2, gouraud);
+}
+
+// The triangles of a strip whose bits are set in `drawn` (see
+// gsDrawTriangleStrip), with the set-up chosen.
+void drawStrip(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud)
+{
+#if defined(__SSE2__)
+    if (gPlanesAvx2 && !gReferenceSetup) {
+        drawStripAvx2(dr, v, drawn, gouraud);
+        return;
+    }
+#endif
+    for (; drawn != 0; drawn &= drawn - 1) {
+        const int i = std::countr_zero(drawn);
+        if (gReferenceSetup)
+            drawTriangleReference(dr, convert(*dr.d, v[i]), convert(*dr.d, v[i + 1]), convert(*dr.d, v[i + 2]), gouraud);
+        else
+            drawTriangle(dr, &v[i], &v[i + 1], &v[i + 2], gouraud);
+    }
 }
 
 void drawSprite(Drawer& dr, const Vtx& a, const Vtx& b)
@@ -327,6 +347,27 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
 
 using namespace gsraster;
 
+namespace gsraster {
+namespace {
+
+// A Drawer for the kept state's loops.
+void startDrawer(Drawer& dr, const KeptState& k)
+{
+    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
+    dr.d = &k.state;
+    dr.span = k.span;
+    dr.reference = gReferenceSetup;
+    dr.needs = k.needs;
+    dr.hiddenRows = k.hiddenRows;
+#if defined(__SSE2__)
+    dr.fastSpan = k.fastSpan;
+    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
+#endif
+}
+
+} // namespace
+} // namespace gsraster
+
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices)
 {
     // Only sprites can be flat fills.
@@ -339,16 +380,7 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     ++(k.fast ? gStats.fastPrimitives : gStats.generalPrimitives);
     const DrawState& d = k.state;
     Drawer dr;
-    dr.planes.v0[A_COUNT] = dr.planes.gx[A_COUNT] = dr.planes.gy[A_COUNT] = 0.0;
-    dr.d = &d;
-    dr.span = k.span;
-    dr.reference = gReferenceSetup;
-    dr.needs = k.needs;
-    dr.hiddenRows = k.hiddenRows;
-#if defined(__SSE2__)
-    dr.fastSpan = k.fastSpan;
-    dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
-#endif
+    startDrawer(dr, k);
     switch (primType) {
     case GS_POINT:
         drawPoint(dr, convert(d, vertices[0]));
@@ -371,6 +403,24 @@ void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
     default:
         break;
     }
+}
+
+void gsDrawTriangleStrip(const GsRegs& regs, uint64_t primAttributes, const GsVertex* vertices, int count,
+                         uint64_t drawn)
+{
+    // None past the vertices given.
+    if (count < 66)
+        drawn &= count < 3 ? 0 : (uint64_t{1} << (count - 2)) - 1;
+    if (drawn == 0)
+        return;
+    const KeptState& k = stateFor(regs, primAttributes);
+    if (k.drawsNothing)
+        return;
+    ++gStats.stripRuns;
+    (k.fast ? gStats.fastPrimitives : gStats.generalPrimitives) += static_cast<uint64_t>(std::popcount(drawn));
+    Drawer dr;
+    startDrawer(dr, k);
+    drawStrip(dr, vertices, drawn, k.state.iip);
 }
 
 GsRasterStats gsRasterStats() { return gStats; }

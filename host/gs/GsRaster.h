@@ -50,6 +50,13 @@
 // 2 (line, sprite) or 3 (triangle) vertices in kick order.
 void gsDrawPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, const GsVertex* vertices);
 
+// Draws the triangles of a strip of `count` vertices in kick order (at most
+// 66) as gsDrawPrimitive() would draw them one by one with these registers:
+// triangle i, of vertices i, i + 1 and i + 2, where bit i of `drawn` is set.
+// The state is looked up and the set-up readied once for all of them.
+void gsDrawTriangleStrip(const GsRegs& regs, uint64_t primAttributes, const GsVertex* vertices, int count,
+                         uint64_t drawn);
+
 // Called by the register writer after every write of TEX0_1/TEX0_2 (and of
 // TEX2_1/TEX2_2, with the TEX0 value the merge produced): loads the CLUT
 // buffer from local memory as the value's CLD field asks. regs must already
@@ -99,6 +106,7 @@ struct GsRasterStats {
     uint64_t wideSpans = 0;    // of those, the common states' spans drawn by their AVX2 loops
     uint64_t wideCopySpans = 0;   // and the copies' spans drawn by theirs
     uint64_t tinyTriangles = 0;   // triangles whose rows came from their edge functions (gsRasterUseTinyTriangles)
+    uint64_t stripRuns = 0;       // strips' runs of triangles drawn together (gsDrawTriangleStrip)
 };
 GsRasterStats gsRasterStats();
 

@@ -86,6 +86,7 @@ GsMachine gs;
 // Host settings rather than machine state: a reset keeps them.
 bool gPixelsDrawn = true;
 bool gGeneralGif = false;
+bool gStripsTogether = true;
 
 // A register the drawing state is decoded from may have changed: queued
 // primitives keep the copy they were kicked with, and the rasteriser
@@ -930,6 +931,13 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
     // not again with every kick.
     const GsPrimitiveObserver observer = gs.observer;
     std::copy(gs.queue, gs.queue + queued, run);
+    // A strip drawn here and now, with nobody looking at each primitive, has
+    // the triangles of the run drawn together (bit i: the one of run[i, i + 3)):
+    // nothing in the run changes what they are drawn with, nor looks at what
+    // they draw. They go before the run is moved down and when it ends.
+    const bool together = TYPE == GS_TRISTRIP && draw == gsDrawPrimitive && observer == nullptr && gStripsTogether;
+    uint64_t pending = 0;
+    static_assert(kRun <= 66, "a run's triangles are more than the bits of a mask");
     uint64_t* r = gs.regs.r;
     const uint32_t uv = vertexUv(r[GS_UV]), fog = static_cast<uint32_t>(r[GS_FOG] >> 56);
     for (; at != end; at += 6) {
@@ -940,6 +948,9 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
         const bool kick = !packedAdc(at + 4);
         r[kick ? POSITION : noKickPosition(POSITION)] = value;
         if (n == kRun) {
+            if (pending != 0)
+                gsDrawTriangleStrip(gs.regs, attributes, run, n, pending);
+            pending = 0;
             std::copy(run + n - queued, run + n, run);
             n = queued;
         }
@@ -950,7 +961,9 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
         ++n;
         if (++queued < needed)
             continue;
-        if (kick)
+        if (together)
+            pending |= static_cast<uint64_t>(kick) << (n - needed);
+        else if (kick)
             kickPrimitive(type, attributes, run + n - needed, draw, observer);
         switch (type) {
         case GS_LINESTRIP: case GS_TRISTRIP:
@@ -965,6 +978,8 @@ const uint64_t* writeVertexRun(const uint64_t* at, const uint64_t* end)
             break;
         }
     }
+    if (pending != 0)
+        gsDrawTriangleStrip(gs.regs, attributes, run, n, pending);
     std::copy(run + n - queued, run + n, gs.queue);
     gs.queued = queued;
     return at;
@@ -1255,6 +1270,7 @@ void gsSetPixelsDrawn(bool drawn)
 bool gsPixelsDrawn() { return gPixelsDrawn; }
 
 void gsGifUseGeneralPath(bool general) { gGeneralGif = general; }
+void gsGifDrawStripsTogether(bool together) { gStripsTogether = together; }
 
 void gsTransferAllowAvx2(bool allow)
 {

@@ -64,6 +64,12 @@ bool gsGifTransfer(const void* qwords, int qwc, int path);
 // for comparing the two (the start-up value is no).
 void gsGifUseGeneralPath(bool general);
 
+// Whether a run of a strip's vertices latched whole, drawn on the calling
+// thread with no primitive observer, has its triangles drawn together (see
+// gsDrawTriangleStrip; the start-up value is yes) or kicked one by one: the
+// same pixels, which tests check.
+void gsGifDrawStripsTogether(bool together);
+
 // Tests only: false makes uploads store whole columns with the SSSE3 code
 // even where the processor has AVX2 (which they otherwise use), so that
 // both can be compared with pixel-by-pixel stores.

@@ -3,6 +3,7 @@
 // edges walked row by row without a division, rows handed to the span
 // loops a batch at a time).
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "host/gs/GsPrimitive.h"
@@ -696,8 +697,12 @@ bool gTinyTriangles = true;
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
-// attributes at a time, and the rows walked two at a time.
-AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2, bool gouraud)
+// attributes at a time, and the rows walked two at a time. In line in both
+// callers below, so that a triangle kicked alone is set up without the strip
+// loop's state kept around it.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
+                                                                               const GsVertex* v1, const GsVertex* v2,
+                                                                               bool gouraud)
 {
     const DrawState& d = *dr.d;
     TriangleRows t;
@@ -757,6 +762,20 @@ AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, c
                         leftLane);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
+}
+
+AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
+                                               bool gouraud)
+{
+    triangleAvx2(dr, v0, v1, v2, gouraud);
+}
+
+AVX2_FN NO_SLP_VECTORIZE void drawStripAvx2(Drawer& dr, const GsVertex* v, uint64_t drawn, bool gouraud)
+{
+    for (; drawn != 0; drawn &= drawn - 1) {
+        const int i = std::countr_zero(drawn);
+        triangleAvx2(dr, v + i, v + i + 1, v + i + 2, gouraud);
+    }
 }
 #endif
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gif_builder.h"
+#include "host/gs/GsRaster.h"
 #include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsMemory.h"
 #include "tests/host/gs/raster_random.h"
@@ -183,9 +184,10 @@ void randomTag(Random& rnd, GifPacket& p)
     }
 }
 
-GifPacket randomList(Random& rnd, int tags)
+// The state every list starts from: a 64-pixel frame, its scissor, depth
+// and fog.
+void listStart(GifPacket& p)
 {
-    GifPacket p;
     p.tag(6, false, FLG_PACKED, 1, GS_AD)
         .ad(GS_FRAME_1, uint64_t(1) << 16)
         .ad(GS_SCISSOR_1, uint64_t(63) << 16 | uint64_t(63) << 48)
@@ -193,8 +195,58 @@ GifPacket randomList(Random& rnd, int tags)
         .ad(GS_TEST_1, 0x50000)
         .ad(GS_FOGCOL, 0x804020)
         .ad(GS_FOG, uint64_t(0x90) << 56);
+}
+
+GifPacket randomList(Random& rnd, int tags)
+{
+    GifPacket p;
+    listStart(p);
     for (int i = 0; i < tags; ++i)
         randomTag(rnd, p);
+    p.tag(0, true, FLG_PACKED, 1, GS_AD);
+    return p;
+}
+
+// Strips of small triangles as models send them, each vertex a few pixels
+// on from the last, zig-zagging between two rows, now and then one that does
+// not draw (ADC); between them a few writes of the state they draw with.
+GifPacket stripList(Random& rnd, int strips)
+{
+    static const int stateRegisters[] = {GS_TEX0_1, GS_TEX1_1, GS_CLAMP_1, GS_ALPHA_1, GS_TEST_1, GS_ZBUF_1,
+                                         GS_XYOFFSET_1, GS_SCISSOR_1, GS_PABE, GS_FBA_1, GS_SCANMSK, GS_DTHE};
+    GifPacket p;
+    listStart(p);
+    for (int i = 0; i < strips; ++i) {
+        const int writes = rnd.range(0, 3);
+        if (writes > 0) {
+            p.tag(writes, false, FLG_PACKED, 1, GS_AD);
+            for (int w = 0; w < writes; ++w) {
+                const int reg = stateRegisters[rnd.range(0, 11)];
+                p.ad(reg, registerValue(rnd, reg));
+            }
+        }
+        const int position = rnd.chance(50) ? GS_XYZ2 : GS_XYZF2;
+        const std::vector<int> list = rnd.chance(50) ? std::vector<int>{GS_ST, GS_RGBAQ, position}
+                                                     : std::vector<int>{GS_RGBAQ, GS_ST, position};
+        // Up to three runs' worth, so that a strip outlasts the runs it is latched in.
+        const uint32_t nloop = rnd.chance(20) ? rnd.range(100, 160) : rnd.range(3, 40);
+        p.tag(nloop, false, FLG_PACKED, 3, descriptorList(list), true, GS_TRISTRIP | (rnd.next() & 0x7F8));
+        const int step = rnd.range(4, 48), height = rnd.range(8, 120);
+        int x = rnd.range(0, 40 * 16), y = rnd.range(0, 60 * 16);
+        for (uint32_t v = 0; v < nloop; ++v) {
+            for (int d : list) {
+                if (d != position) {
+                    packedQuadword(rnd, p, d);
+                    continue;
+                }
+                x = (x + rnd.range(step / 2, step)) % (80 * 16);
+                const int vy = y + ((v & 1) ? height : 0) + rnd.range(-4, 4);
+                const uint64_t hi = uint64_t(rnd.next()) | uint64_t(rnd.next() & 0x7FFF) << 32 |
+                                    uint64_t(rnd.chance(8)) << 47 | uint64_t(rnd.next() & 0xFFFF) << 48;
+                p.qword(uint64_t(x) | uint64_t(std::max(vy, 0)) << 32, hi);
+            }
+        }
+    }
     p.tag(0, true, FLG_PACKED, 1, GS_AD);
     return p;
 }
@@ -205,14 +257,14 @@ struct Outcome {
     std::vector<uint8_t> memory;
 };
 
-// A reset GS that records its kicks, taking PACKED vertices through the
-// per-descriptor writes when `general`.
-void start(bool general)
+// A reset GS that records its kicks (where `observed`), taking PACKED
+// vertices through the per-descriptor writes when `general`.
+void start(bool general, bool observed = true)
 {
     gsReset();
     gsGifUseGeneralPath(general);
     gKicks.clear();
-    gsSetPrimitiveObserver(recordKick);
+    gsSetPrimitiveObserver(observed ? recordKick : nullptr);
 }
 
 // What the lists left: the registers, the kicks seen and the memory once
@@ -251,9 +303,9 @@ Outcome takeTwo(const GifPacket& second, const GifPacket& third, bool general, R
 // The list through one path in pieces of at most `piece` quadwords (cut at
 // random; 0 for the list in one piece), the runs of vertices latched whole
 // or not.
-Outcome take(const GifPacket& list, int path, bool general, Random& cuts, int piece)
+Outcome take(const GifPacket& list, int path, bool general, Random& cuts, int piece, bool observed = true)
 {
-    start(general);
+    start(general, observed);
     for (int at = 0; at < list.qwc();) {
         int n = piece == 0 ? list.qwc() : std::min(list.qwc() - at, cuts.range(1, piece));
         gsGifTransfer(list.words.data() + 2 * at, n, path);
@@ -311,6 +363,53 @@ TEST(GsGifPaths, RunsOfVerticesAgreeWithThreadsAndWithoutPixels)
             gsSetDrawingThreads(1);
         }
     }
+}
+
+// With nobody looking at each primitive, a strip's triangles latched in one
+// run are drawn together: whatever the set-up (AVX2, SSE2, the reference),
+// memory must come out as with every triangle kicked by register writes, and
+// as many triangles drawn.
+TEST(GsGifPaths, StripsDrawnTogetherDrawWhatTheirTrianglesDrawOneByOne)
+{
+    Random rnd{0x5791};
+    uint64_t runs = 0;
+    auto drawn = [] { return gsRasterStats().fastPrimitives + gsRasterStats().generalPrimitives; };
+    for (int list = 0; list < 30; ++list) {
+        const GifPacket packets = list % 3 == 0 ? randomList(rnd, 60) : stripList(rnd, 30);
+        const int piece = list % 2 == 0 ? 0 : 37;
+        const uint64_t seed = rnd.next();
+        Random generalCuts{seed};
+        uint64_t from = drawn();
+        const Outcome general = take(packets, GIF_PATH2, true, generalCuts, piece, false);
+        const uint64_t triangles = drawn() - from;
+        struct Way {
+            const char* name;
+            bool together, sse, reference;
+        };
+        for (const Way& way : {Way{"one by one", false, false, false}, Way{"together", true, false, false},
+                               Way{"together, SSE2", true, true, false}, Way{"together, reference set-up", true, false, true}}) {
+            SCOPED_TRACE(testing::Message() << "list " << list << ", " << way.name);
+            gsGifDrawStripsTogether(way.together);
+            gsRasterForceSse(way.sse);
+            gsRasterUseReferenceSetup(way.reference);
+            Random cuts{seed};
+            from = drawn();
+            const uint64_t runsFrom = gsRasterStats().stripRuns;
+            const Outcome o = take(packets, GIF_PATH2, false, cuts, piece, false);
+            const uint64_t madeRuns = gsRasterStats().stripRuns - runsFrom;
+            EXPECT_EQ(drawn() - from, triangles);
+            if (way.together)
+                runs += madeRuns;
+            else
+                EXPECT_EQ(madeRuns, 0u);
+            EXPECT_EQ(o.registers, general.registers);
+            EXPECT_TRUE(o.memory == general.memory);
+        }
+        gsGifDrawStripsTogether(true);
+        gsRasterForceSse(false);
+        gsRasterUseReferenceSetup(false);
+    }
+    EXPECT_GT(runs, 3u * 20 * 30) << "strips drawn together";
 }
 
 TEST(GsGifPaths, InterleavedPathsAgree)
