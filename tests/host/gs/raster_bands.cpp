@@ -1419,3 +1419,51 @@ TEST_F(RasterBands, ClutLoadedFromQueuedUploadWaitsInTheQueue)
     }
     gsBandsSetFenceHook(nullptr);
 }
+
+// The display read-out at a blank, with the next frame being drawn behind
+// the one on show, as the game double-buffers: it waits for queued drawing
+// into the frame it shows, and for no other. Shown in 32 and 16 bits (a
+// 16-bit frame's rows lie in taller pages), with the queued drawing in
+// the frame beside it and its depth buffer; every thread count reads the
+// pictures one thread does.
+TEST_F(RasterBands, DisplayReadOutWaitsOnlyForDrawingIntoTheShownFrame)
+{
+    for (int psm : {GS_PSMCT32, GS_PSMCT16}) {
+        const std::string what = psm == GS_PSMCT32 ? "a 32-bit frame shown" : "a 16-bit frame shown";
+        Random rnd{20261220u + static_cast<uint32_t>(psm)};
+        Ops behind, show, onShow;
+        Passes drawBehind{rnd, behind}, drawOnShow{rnd, onShow};
+        drawBehind.d.start();
+        drawBehind.draw(kFrame2, GS_PSMCT32, kTextures, 400);
+        show.push_back({OP_PRIVILEGED, GS_PMODE, 1});
+        show.push_back({OP_PRIVILEGED, GS_DISPFB1, kFrame1 | uint64_t(kWidth) << 9 | uint64_t(psm) << 15});
+        show.push_back({OP_PRIVILEGED, GS_DISPLAY1, uint64_t(127) << 32 | uint64_t(kHeight - 1) << 44});
+        drawOnShow.draw(kFrame1, psm, kTextures, 200);
+        const std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+
+        auto waits = [] {
+            GsBandsStats s = gsBandsStats();
+            return s.asked + s.memory;
+        };
+        auto feed = [&](Outcome& out, bool queued) {
+            feedOps(behind, false, out);
+            feedOps(show, false, out);
+            uint64_t before = waits();
+            out.readBack.push_back(gsHashDisplay());
+            if (queued)
+                EXPECT_EQ(waits(), before) << what << ": the read-out waited for drawing into another frame";
+            feedOps(onShow, false, out);
+            before = waits();
+            out.readBack.push_back(gsHashDisplay());
+            if (queued)
+                EXPECT_GT(waits(), before) << what << ": the read-out did not wait for drawing into its frame";
+        };
+        const Outcome one = runFed(memory, 1, 1, nullptr, [&](Outcome& out) { feed(out, false); });
+        ASSERT_EQ(one.readBack.size(), 2u);
+        EXPECT_NE(one.readBack[0], one.readBack[1]) << what << ": nothing drawn into the frame on show";
+        for (int threads : {2, 4}) {
+            const Outcome many = runFed(memory, threads, 1, nullptr, [&](Outcome& out) { feed(out, true); });
+            expectSame(many, one, what + ", " + std::to_string(threads) + " threads");
+        }
+    }
+}
