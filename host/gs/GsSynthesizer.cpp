@@ -1273,6 +1273,7 @@ const GsRegs& gsRegisters() { return gs.regs; }
 
 void gsWriteRegister(int address, uint64_t value)
 {
+    gsCountWrite();
     if (address < 0 || address >= GS_NUM_REGISTERS)
         return;
     switch (address) {
@@ -1345,6 +1346,7 @@ void gsWriteRegister(int address, uint64_t value)
 
 bool gsGifTransfer(const void* qwords, int qwc, int path)
 {
+    gsCountWrite();
     if (!validPath(path) || qwc <= 0 || !qwords)
         return true;
     GifPathState& p = gs.paths[path];
@@ -1442,6 +1444,7 @@ int gsReadTransferData(void* out, int qwc)
 
 void gsWritePrivileged(int reg, uint64_t value)
 {
+    gsCountWrite();
     if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
         return;
     if (reg == GS_CSR) {

@@ -1450,13 +1450,15 @@ TEST_F(RasterBands, DisplayReadOutWaitsOnlyForDrawingIntoTheShownFrame)
             feedOps(show, false, out);
             uint64_t before = waits();
             out.readBack.push_back(gsHashDisplay());
-            if (queued)
+            if (queued) {
                 EXPECT_EQ(waits(), before) << what << ": the read-out waited for drawing into another frame";
+            }
             feedOps(onShow, false, out);
             before = waits();
             out.readBack.push_back(gsHashDisplay());
-            if (queued)
+            if (queued) {
                 EXPECT_GT(waits(), before) << what << ": the read-out did not wait for drawing into its frame";
+            }
         };
         const Outcome one = runFed(memory, 1, 1, nullptr, [&](Outcome& out) { feed(out, false); });
         ASSERT_EQ(one.readBack.size(), 2u);

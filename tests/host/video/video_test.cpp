@@ -426,6 +426,59 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
     eeInit(config);
 }
 
+// Blanks on a still screen, with nothing given to the GS since the last
+// one, do not read the picture out again: it cannot have changed. Anything
+// given to it (even a register written with the value it holds, or a
+// picture uploaded over itself) reads it again, as does a window that must
+// be drawn afresh; and the window always ends up showing the last picture.
+TEST(VideoWindow, APictureIsReadOutOnlyAfterTheGsWasGivenSomething)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    if (!videoWindowOpen())
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    const struct {
+        const char* what;
+        void (*give)();
+        long readOuts, drawn;
+    } steps[] = {
+        {"the first blank", [] {}, 1, 1},
+        {"nothing given", [] {}, 0, 0},
+        {"nothing again", [] {}, 0, 0},
+        {"the same picture uploaded again", [] { showPicture(5); }, 1, 0},
+        {"another picture", [] { showPicture(9); }, 1, 1},
+        {"still", [] {}, 0, 0},
+        {"a register written", [] { gsWriteRegister(GS_TEXFLUSH, 0); }, 1, 0},
+        {"the display moved off the picture",
+         [] { gsWritePrivileged(GS_DISPFB1, gsReadPrivileged(GS_DISPFB1) | uint64_t(4) << 32); }, 1, 1},
+        {"still after", [] {}, 0, 0},
+        {"uncovered",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_WINDOWEVENT;
+             event.window.event = SDL_WINDOWEVENT_EXPOSED;
+             SDL_PushEvent(&event);
+         },
+         1, 1},
+        {"still at the end", [] {}, 0, 0},
+    };
+    long readOuts = videoWindowReadOuts(), presents = videoWindowPresents();
+    EXPECT_EQ(readOuts, 0);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        videoOnVBlank();
+        EXPECT_EQ(videoWindowReadOuts() - readOuts, step.readOuts);
+        EXPECT_EQ(videoWindowPresents() - presents, step.drawn);
+        readOuts = videoWindowReadOuts();
+        presents = videoWindowPresents();
+    }
+    videoShutdown();
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
 // The window is drawn beside the game: blanks that come faster than the
 // window draws hand over their pictures without waiting, a picture not yet
 // taken is replaced by the next, and the last one handed is the one the
