@@ -157,6 +157,40 @@ const cpu_set_t& StartingCores()
     return cores;
 }
 
+// The program, started once for every run: each run goes on in the match
+// the last one left. Null (with the run skipped) when it did not start.
+cMatchDriver* Driver(benchmark::State& state)
+{
+    static cMatchDriver* driver = nullptr;
+    if (driver == nullptr && !cMatchDriver::StartProgram()) {
+        state.SkipWithError("the program did not reach its menus on the test disc");
+        return nullptr;
+    }
+    if (driver == nullptr)
+        driver = new cMatchDriver();
+    return driver;
+}
+
+// Runs frames until one was live play from its start to its end, entering
+// the next match when one ends; false (the run skipped) when none reached
+// live play.
+bool RunLiveFrame(benchmark::State& state, cMatchDriver& driver, double* seconds, double* blank, double* processor)
+{
+    for (;;) {
+        if (MatchOver()) {
+            driver.Leave();
+            if (!EnterMatch(driver)) {
+                state.SkipWithError("the next match did not reach live play");
+                return false;
+            }
+        }
+        const bool live = tGame::PlayOn();
+        *seconds = RunMeasuredFrame(blank, processor);
+        if (live && tGame::PlayOn())
+            return true;
+    }
+}
+
 // `raster` false: the GS is sent nothing while measured; `rasterWarmUp`
 // false: nor on the way into the match (quicker to start under a counter).
 // `threads`: the GS's drawing threads.
@@ -167,14 +201,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
     gsSetDrawingThreads(threads);
     HoldToOneCore();
-    // Started once; the second run goes on in the first one's match.
-    static cMatchDriver* driver = nullptr;
-    if (driver == nullptr && !cMatchDriver::StartProgram()) {
-        state.SkipWithError("the program did not reach its menus on the test disc");
-        return;
-    }
+    cMatchDriver* driver = Driver(state);
     if (driver == nullptr)
-        driver = new cMatchDriver();
+        return;
     const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
     const bool drawnOnTheWayIn = !raster && rasterWarmUp;
     if (drawnOnTheWayIn)
@@ -193,21 +222,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     const GsBandsStats waitsBefore = gsBandsStats();
     cReferenceLoop reference;
     for (auto _ : state) {
-        // Runs frames until one was live play from its start to its end.
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
-        for (;;) {
-            if (MatchOver()) {
-                driver->Leave();
-                if (!EnterMatch(*driver)) {
-                    state.SkipWithError("the next match did not reach live play");
-                    break;
-                }
-            }
-            const bool live = tGame::PlayOn();
-            seconds = RunMeasuredFrame(&blank, &ownSeconds);
-            if (live && tGame::PlayOn())
-                break;
-        }
+        if (!RunLiveFrame(state, *driver, &seconds, &blank, &ownSeconds))
+            break;
         state.SetIterationTime(seconds);
         // The reference loop between frames, on the frame's own core and
         // under the same load, untimed by the frame.
@@ -296,13 +313,9 @@ void MatchFrameScaling(benchmark::State& state, int threads)
     pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
     gsSetDrawingThreads(1);
     HoldToOneCore();
-    static cMatchDriver* driver = nullptr;
-    if (driver == nullptr && !cMatchDriver::StartProgram()) {
-        state.SkipWithError("the program did not reach its menus on the test disc");
-        return;
-    }
+    cMatchDriver* driver = Driver(state);
     if (driver == nullptr)
-        driver = new cMatchDriver();
+        return;
     if (!driver->InMatch() && !EnterMatch(*driver)) {
         state.SkipWithError("the match did not reach live play");
         return;
@@ -321,19 +334,8 @@ void MatchFrameScaling(benchmark::State& state, int threads)
             HoldToOneCore();
         }
         double seconds = 0.0, blank = 0.0;
-        for (;;) {
-            if (MatchOver()) {
-                driver->Leave();
-                if (!EnterMatch(*driver)) {
-                    state.SkipWithError("the next match did not reach live play");
-                    break;
-                }
-            }
-            const bool live = tGame::PlayOn();
-            seconds = RunMeasuredFrame(&blank, nullptr);
-            if (live && tGame::PlayOn())
-                break;
-        }
+        if (!RunLiveFrame(state, *driver, &seconds, &blank, nullptr))
+            break;
         state.SetIterationTime(seconds);
         if (inBlock++ != 0)
             frames[block].push_back(seconds * 1e6);

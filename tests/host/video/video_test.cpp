@@ -334,6 +334,23 @@ TEST(Video, ScreenshotPathIsCheckedBeforeTheRun)
 
 namespace {
 
+// A window through SDL's display-less video driver, showing picture 5.
+bool openDisplaylessWindow()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    return videoWindowOpen();
+}
+
+// Closes it and starts the console again, as the other tests expect it.
+void closeWindowAndStartAgain()
+{
+    videoShutdown();
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
 int gEventsSeen = 0;
 void countEvent(const void* event)
 {
@@ -346,10 +363,7 @@ void countEvent(const void* event)
 // closing the window ends the main loop.
 TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     videoAddEventListener(countEvent);
     videoAddEventListener(countEvent); // once only
@@ -369,12 +383,8 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
     videoOnVBlank();
     EXPECT_TRUE(eeMainLoopShouldExit());
     EXPECT_TRUE(eeMainLoopShouldExit()) << "and stays ended";
-    videoShutdown();
+    closeWindowAndStartAgain();
     EXPECT_FALSE(videoWindowOpen());
-
-    // Back to the state the other tests expect.
-    eeConfig config = eeGetConfig();
-    eeInit(config);
 }
 
 // Reading the picture out costs little next to scaling and presenting it, so
@@ -383,10 +393,7 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
 // uncovered or resized.
 TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     // Each step: the picture shown first (0: as it was) and a window event
     // (0: none), then a blank.
@@ -421,9 +428,7 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
         EXPECT_EQ(videoWindowPresents() - presents, step.drawn);
         presents = videoWindowPresents();
     }
-    videoShutdown();
-    eeConfig config = eeGetConfig();
-    eeInit(config);
+    closeWindowAndStartAgain();
 }
 
 // Blanks on a still screen, with nothing given to the GS since the last
@@ -433,10 +438,7 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
 // be drawn afresh; and the window always ends up showing the last picture.
 TEST(VideoWindow, APictureIsReadOutOnlyAfterTheGsWasGivenSomething)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     const struct {
         const char* what;
@@ -474,9 +476,7 @@ TEST(VideoWindow, APictureIsReadOutOnlyAfterTheGsWasGivenSomething)
         readOuts = videoWindowReadOuts();
         presents = videoWindowPresents();
     }
-    videoShutdown();
-    eeConfig config = eeGetConfig();
-    eeInit(config);
+    closeWindowAndStartAgain();
 }
 
 // The window is drawn beside the game: blanks that come faster than the
@@ -485,10 +485,7 @@ TEST(VideoWindow, APictureIsReadOutOnlyAfterTheGsWasGivenSomething)
 // window ends up showing (a blank with it again draws nothing).
 TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     long presents = videoWindowPresents();
     const int blanks = 40;
@@ -506,10 +503,8 @@ TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
     showPicture(7);
     videoOnVBlank();
     EXPECT_EQ(videoWindowPresents() - presents, 1);
-    videoShutdown();
+    closeWindowAndStartAgain();
     EXPECT_FALSE(videoWindowOpen());
-    eeConfig config = eeGetConfig();
-    eeInit(config);
 }
 
 } // namespace
