@@ -271,6 +271,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:stripes_us"] = us(&GsBandsStats::drawNanoseconds);
         state.counters["d:busiest_us"] = us(&GsBandsStats::busiestStripeNanoseconds);
         state.counters["d:idle_us"] = us(&GsBandsStats::idleNanoseconds);
+        // Stripes left with work in them: at a fence, or for a CLUT copy.
+        state.counters["d:fence_stops"] = static_cast<double>(after.fenceStops - waitsBefore.fenceStops) / n;
+        state.counters["d:clut_stops"] = static_cast<double>(after.clutStops - waitsBefore.clutStops) / n;
         state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
         state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }

@@ -320,6 +320,7 @@ struct Pool {
     std::atomic<uint64_t> fenceGeneration{0};
     std::atomic<bool> fenceWaiting{false};
     std::atomic<uint64_t> idleNanoseconds{0};   // for measuring, by every drawing thread
+    std::atomic<uint64_t> fenceStops{0}, clutStops{0};   // for measuring, by every thread
     std::unique_ptr<FenceSlot[]> fenceSlots{new FenceSlot[kFences]};
     std::mutex mutex;
     std::condition_variable wakeKicker;
@@ -541,6 +542,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
             const uint64_t at = st.fenceAt[f].load(std::memory_order_relaxed);
             if (at == next) {
                 if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s)) {
+                    p.fenceStops.fetch_add(1, std::memory_order_relaxed);
                     if (GsBandsFenceHook hook = gFenceHook.load(std::memory_order_relaxed)) [[unlikely]]
                         hook(&mine == p.kickerRegs.get());
                     break;   // what is left waits for other stripes
@@ -558,6 +560,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
                 // Its CLUT copy still being loaded in the serial queue: what
                 // is left waits for it, as at a fence.
                 if (!clutPassed(p, c.snapshot)) [[unlikely]] {
+                    p.clutStops.fetch_add(1, std::memory_order_relaxed);
                     held = true;
                     break;
                 }
@@ -1332,6 +1335,8 @@ GsBandsStats gsBandsStats()
     for (int s = 0; s < kQueues; ++s)
         stats.drawNanoseconds += gPool->stripes[s].drawNanoseconds.load(std::memory_order_relaxed) - gPool->stripeTimeSeen[s];
     stats.idleNanoseconds = gPool->idleNanoseconds.load(std::memory_order_relaxed);
+    stats.fenceStops = gPool->fenceStops.load(std::memory_order_relaxed);
+    stats.clutStops = gPool->clutStops.load(std::memory_order_relaxed);
     stats.primitives = gPool->written;
     for (int s = 0; s < kStripes; ++s)
         stats.queuedParts += gPool->binWritten[s];
