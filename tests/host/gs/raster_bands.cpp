@@ -1469,3 +1469,33 @@ TEST_F(RasterBands, DisplayReadOutWaitsOnlyForDrawingIntoTheShownFrame)
         }
     }
 }
+
+// Uploads back to back over a texture that queued primitives read, as a
+// frame brings in several pictures at once, pass after pass: they wait in
+// the queue one after another behind one fence, and the drawing after them
+// waits behind one more, not behind one after each upload; a self-reading
+// primitive among them joins the run the same way. Every thread count
+// draws what one thread does.
+TEST_F(RasterBands, UploadsBackToBackTakeOneFenceAfterThem)
+{
+    constexpr int kPasses = 3, kUploads = 5;
+    Random rnd{20261221};
+    Ops ops;
+    Passes p{rnd, ops};
+    p.d.start();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        p.draw(kFrame1, GS_PSMCT32, kTextures, 300);
+        for (int k = 0; k < kUploads; ++k)
+            p.upload(kTextures);
+        p.draw(kFrame2, GS_PSMCT32, kTextures, 100);
+    }
+    const std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    gsBandsSetFenceHook(slowDrawingThreads);
+    const GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "uploads back to back");
+    gsBandsSetFenceHook(nullptr);
+    // Each upload comes in hundreds of pieces, every one queued once its
+    // upload has to wait: one fence before each run and one after it, at
+    // most, whatever the drawing threads have reached.
+    EXPECT_GT(waits.queuedWrites, uint64_t{4 * kPasses});
+    EXPECT_LE(waits.serialFences, uint64_t{2 * kPasses});
+}
