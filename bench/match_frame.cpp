@@ -157,6 +157,40 @@ const cpu_set_t& StartingCores()
     return cores;
 }
 
+// The program, started once for every run: each run goes on in the match
+// the last one left. Null (with the run skipped) when it did not start.
+cMatchDriver* Driver(benchmark::State& state)
+{
+    static cMatchDriver* driver = nullptr;
+    if (driver == nullptr && !cMatchDriver::StartProgram()) {
+        state.SkipWithError("the program did not reach its menus on the test disc");
+        return nullptr;
+    }
+    if (driver == nullptr)
+        driver = new cMatchDriver();
+    return driver;
+}
+
+// Runs frames until one was live play from its start to its end, entering
+// the next match when one ends; false (the run skipped) when none reached
+// live play.
+bool RunLiveFrame(benchmark::State& state, cMatchDriver& driver, double* seconds, double* blank, double* processor)
+{
+    for (;;) {
+        if (MatchOver()) {
+            driver.Leave();
+            if (!EnterMatch(driver)) {
+                state.SkipWithError("the next match did not reach live play");
+                return false;
+            }
+        }
+        const bool live = tGame::PlayOn();
+        *seconds = RunMeasuredFrame(blank, processor);
+        if (live && tGame::PlayOn())
+            return true;
+    }
+}
+
 // `raster` false: the GS is sent nothing while measured; `rasterWarmUp`
 // false: nor on the way into the match (quicker to start under a counter).
 // `threads`: the GS's drawing threads.
@@ -167,14 +201,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
     gsSetDrawingThreads(threads);
     HoldToOneCore();
-    // Started once; the second run goes on in the first one's match.
-    static cMatchDriver* driver = nullptr;
-    if (driver == nullptr && !cMatchDriver::StartProgram()) {
-        state.SkipWithError("the program did not reach its menus on the test disc");
-        return;
-    }
+    cMatchDriver* driver = Driver(state);
     if (driver == nullptr)
-        driver = new cMatchDriver();
+        return;
     const GifSink previous = raster ? nullptr : gifPathSetSink(DiscardGif);
     const bool drawnOnTheWayIn = !raster && rasterWarmUp;
     if (drawnOnTheWayIn)
@@ -193,21 +222,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     const GsBandsStats waitsBefore = gsBandsStats();
     cReferenceLoop reference;
     for (auto _ : state) {
-        // Runs frames until one was live play from its start to its end.
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
-        for (;;) {
-            if (MatchOver()) {
-                driver->Leave();
-                if (!EnterMatch(*driver)) {
-                    state.SkipWithError("the next match did not reach live play");
-                    break;
-                }
-            }
-            const bool live = tGame::PlayOn();
-            seconds = RunMeasuredFrame(&blank, &ownSeconds);
-            if (live && tGame::PlayOn())
-                break;
-        }
+        if (!RunLiveFrame(state, *driver, &seconds, &blank, &ownSeconds))
+            break;
         state.SetIterationTime(seconds);
         // The reference loop between frames, on the frame's own core and
         // under the same load, untimed by the frame.
@@ -254,6 +271,9 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:stripes_us"] = us(&GsBandsStats::drawNanoseconds);
         state.counters["d:busiest_us"] = us(&GsBandsStats::busiestStripeNanoseconds);
         state.counters["d:idle_us"] = us(&GsBandsStats::idleNanoseconds);
+        // Stripes left with work in them: at a fence, or for a CLUT copy.
+        state.counters["d:fence_stops"] = static_cast<double>(after.fenceStops - waitsBefore.fenceStops) / n;
+        state.counters["d:clut_stops"] = static_cast<double>(after.clutStops - waitsBefore.clutStops) / n;
         state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
         state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }
@@ -281,6 +301,64 @@ BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterat
 BENCHMARK(BM_MatchFrameNoRaster)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
 void BM_MatchFrameThreads(benchmark::State& state) { MatchFrame(state, true, true, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_MatchFrameThreads)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(600);
+// One thread against N on the same stretch of play: the runs above each go
+// on where the last left the match, so their frames differ in what they
+// show (a frame of the crowd and all ten players against one of the ice),
+// and on a machine shared with other work the load moves between them too.
+// Here the thread count changes every few frames, so both counts see the
+// same play under the same load; the first frame after each change is not
+// counted (drawing threads just started, or a frame with no drawing of the
+// last one's left to overlap). Reported: each count's median and 90th
+// percentile and their ratio, N threads over one (the scaling's inverse).
+void MatchFrameScaling(benchmark::State& state, int threads)
+{
+    constexpr int kBlock = 6;
+    pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
+    gsSetDrawingThreads(1);
+    HoldToOneCore();
+    cMatchDriver* driver = Driver(state);
+    if (driver == nullptr)
+        return;
+    if (!driver->InMatch() && !EnterMatch(*driver)) {
+        state.SkipWithError("the match did not reach live play");
+        return;
+    }
+    std::vector<double> frames[2];
+    cReferenceLoop reference;
+    int block = 0, inBlock = 0;
+    for (auto _ : state) {
+        if (inBlock == kBlock) {
+            inBlock = 0;
+            block ^= 1;
+            // The drawing threads start on every core the process has; the
+            // game's thread goes back to its own once they have.
+            pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
+            gsSetDrawingThreads(block ? threads : 1);
+            HoldToOneCore();
+        }
+        double seconds = 0.0, blank = 0.0;
+        if (!RunLiveFrame(state, *driver, &seconds, &blank, nullptr))
+            break;
+        state.SetIterationTime(seconds);
+        if (inBlock++ != 0)
+            frames[block].push_back(seconds * 1e6);
+        if ((frames[0].size() + frames[1].size()) % 8 == 0)
+            reference.Sample();
+    }
+    gsSetDrawingThreads(1);
+    if (frames[0].empty() || frames[1].empty())
+        return;
+    const double one = Median(frames[0]), many = Median(frames[1]);
+    state.counters["one_median_us"] = one;
+    state.counters["one_p90_us"] = Percentile(frames[0], 0.9);
+    state.counters["n_median_us"] = many;
+    state.counters["n_p90_us"] = Percentile(frames[1], 0.9);
+    state.counters["n_over_one"] = many / one;
+    reference.Report(state, one);
+}
+void BM_MatchFrameScaling(benchmark::State& state) { MatchFrameScaling(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_MatchFrameScaling)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
 // For instruction counts: nothing drawn from the start, fewer frames.
 void BM_MatchFrameNoRasterAtAll(benchmark::State& state) { MatchFrame(state, false, false); }
 BENCHMARK(BM_MatchFrameNoRasterAtAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);

@@ -320,6 +320,7 @@ struct Pool {
     std::atomic<uint64_t> fenceGeneration{0};
     std::atomic<bool> fenceWaiting{false};
     std::atomic<uint64_t> idleNanoseconds{0};   // for measuring, by every drawing thread
+    std::atomic<uint64_t> fenceStops{0}, clutStops{0};   // for measuring, by every thread
     std::unique_ptr<FenceSlot[]> fenceSlots{new FenceSlot[kFences]};
     std::mutex mutex;
     std::condition_variable wakeKicker;
@@ -397,6 +398,12 @@ struct Pool {
     uint64_t serialBytes = 0;     // bytes ever put in serialData, with the gaps left at its end
     uint64_t serialRetired = 0;
     int admittedTexture = -1;   // the batch texture the current state reads
+    // Serial entries queued since the last fence, with nothing else after
+    // them: the fence that holds later drawing behind them waits for the
+    // next thing queued that is not one, so that a run of uploads takes one
+    // fence after it, not one after each. serialWritten: written after the last.
+    bool serialOpen = false;
+    uint64_t serialWritten = 0;
     int stripeShift = kFineStripeShift;   // the batch's stripes
     // The current state's offset and scissor, in pixels.
     struct Clip {
@@ -541,6 +548,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
             const uint64_t at = st.fenceAt[f].load(std::memory_order_relaxed);
             if (at == next) {
                 if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s)) {
+                    p.fenceStops.fetch_add(1, std::memory_order_relaxed);
                     if (GsBandsFenceHook hook = gFenceHook.load(std::memory_order_relaxed)) [[unlikely]]
                         hook(&mine == p.kickerRegs.get());
                     break;   // what is left waits for other stripes
@@ -558,6 +566,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
                 // Its CLUT copy still being loaded in the serial queue: what
                 // is left waits for it, as at a fence.
                 if (!clutPassed(p, c.snapshot)) [[unlikely]] {
+                    p.clutStops.fetch_add(1, std::memory_order_relaxed);
                     held = true;
                     break;
                 }
@@ -857,6 +866,7 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
         p.stats.busiestStripeNanoseconds += busiest;
     }
     p.shared = false;
+    p.serialOpen = false;
     p.batchPixels = 0;
     p.drained = p.written;
     p.usedLo = kQueues;
@@ -963,7 +973,18 @@ void fence(Pool& p)
     p.batchPixels = 0;
     p.bufferCount = 0;
     p.textureCount = 0;
+    p.serialOpen = false;
     ++p.epoch;
+}
+
+// Makes the fence a run of serial entries still waits for, before anything
+// else is queued or looked for in the queue.
+void closeSerial(Pool& p)
+{
+    if (!p.serialOpen)
+        return;
+    fence(p);
+    ++p.stats.serialFences;
 }
 
 // The batch's entry for a texture, or -1.
@@ -1274,6 +1295,7 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
+    closeSerial(*gPool);
     if (batchWrites(*gPool, r))
         drain(*gPool, &GsBandsStats::memory);
     else if (uint64_t q = fenceTouching(*gPool, r, false))
@@ -1285,6 +1307,7 @@ void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
+    closeSerial(*gPool);
     if (batchWrites(*gPool, r)) {
         drain(*gPool, &GsBandsStats::memory);
         return;
@@ -1332,6 +1355,8 @@ GsBandsStats gsBandsStats()
     for (int s = 0; s < kQueues; ++s)
         stats.drawNanoseconds += gPool->stripes[s].drawNanoseconds.load(std::memory_order_relaxed) - gPool->stripeTimeSeen[s];
     stats.idleNanoseconds = gPool->idleNanoseconds.load(std::memory_order_relaxed);
+    stats.fenceStops = gPool->fenceStops.load(std::memory_order_relaxed);
+    stats.clutStops = gPool->clutStops.load(std::memory_order_relaxed);
     stats.primitives = gPool->written;
     for (int s = 0; s < kStripes; ++s)
         stats.queuedParts += gPool->binWritten[s];
@@ -1386,6 +1411,7 @@ bool admitted(const Pool& p, uint64_t prim)
 // so that the kick of most primitives stays short.
 [[gnu::noinline]] void prepareKick(Pool& p, const GsRegs& regs, uint64_t prim)
 {
+    closeSerial(p);
     if (p.stateChanged)
         takeSnapshot(p, regs);
     if (p.written % kMarkEvery == 0 && p.written / kMarkEvery != p.lastMark)
@@ -1446,7 +1472,18 @@ Buffer rangeBuffer(const Range& r)
 // host's reads and writes wait for while it is queued.
 void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* written)
 {
-    if (p.written != p.fenceWritten || p.bufferCount != 0 || p.textureCount != 0) {
+    // Right behind another serial entry, it joins that one's run: the fence
+    // before the run already holds it behind everything drawn before. The
+    // pieces of one transfer all write the transfer's bytes: kept once.
+    bool writtenKept = false;
+    for (int k = 0; k < p.bufferCount && written && p.serialOpen; ++k) {
+        const Range kept = p.buffers[k].extent();
+        writtenKept = writtenKept || (kept.begin <= written->begin && written->end <= kept.end);
+    }
+    const bool joins = p.serialOpen && p.written == p.serialWritten &&
+                       p.bufferCount + touched.buffers + (written && !writtenKept ? 1 : 0) <= kMaxBuffers &&
+                       p.textureCount + (touched.textured ? 1 : 0) <= kMaxTextures;
+    if (!joins && (p.written != p.fenceWritten || p.bufferCount != 0 || p.textureCount != 0)) {
         fence(p);
         ++p.stats.serialFences;
     }
@@ -1459,19 +1496,22 @@ void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* writ
     ++p.written;
     binCommand(p, slot, kSerial, kSerial);
     p.binned = p.written;
-    p.bufferCount = 0;
-    p.textureCount = 0;
+    if (!p.serialOpen) {
+        p.bufferCount = 0;
+        p.textureCount = 0;
+    }
     for (int i = 0; i < touched.buffers; ++i)
         p.buffers[p.bufferCount++] = touched.buffer[i];
-    if (written)
+    if (written && !(joins && writtenKept))
         p.buffers[p.bufferCount++] = rangeBuffer(*written);
     if (touched.textured) {
-        p.textureReaders[0] = {};
-        p.textureSerial[0] = 0;
+        p.textureReaders[p.textureCount] = {};
+        p.textureSerial[p.textureCount] = 0;
         p.textures[p.textureCount++] = touched.texture;
     }
-    fence(p);
-    ++p.stats.serialFences;
+    p.serialOpen = true;
+    p.serialWritten = p.written;
+    publish(p, Wake::Soon);
 }
 
 // A primitive that reads what it draws, with work queued before it: drawn
@@ -1514,7 +1554,7 @@ void gsBandsDraw(const GsRegs& regs, uint64_t primAttributes, int primType, cons
         return;
     }
     Pool& p = *pool;
-    if (p.stateChanged || p.written % kMarkEvery == 0 || !admitted(p, primAttributes))
+    if (p.stateChanged || p.written % kMarkEvery == 0 || !admitted(p, primAttributes) || p.serialOpen)
         prepareKick(p, regs, primAttributes);
     if (p.alone) {
         if (p.shared && p.aloneQueueable)
@@ -1668,6 +1708,7 @@ bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, con
     if (!gPool)
         return false;
     Pool& p = *gPool;
+    closeSerial(p);
     // The next primitive draws with the buffer as the load leaves it.
     p.stateChanged = true;
     if (p.clutPending) {

@@ -148,6 +148,10 @@ struct GsBandsStats {
     // The drawing threads' time with nothing they could draw, spinning or
     // asleep, every thread together.
     uint64_t idleNanoseconds = 0;
+    // Times a thread left a stripe with entries published: at a fence the
+    // other stripes had not reached yet, or before a primitive whose CLUT
+    // copy the serial queue had not made yet.
+    uint64_t fenceStops = 0, clutStops = 0;
 };
 GsBandsStats gsBandsStats();
 

@@ -1,10 +1,27 @@
 #include "host/gs/GsMemory.h"
 
+#include <atomic>
 #include <cstring>
 
 GsMemoryStorage gsMemoryStorage;
 
-void gsClearLocalMemory() { std::memset(gsMemoryStorage.bytes, 0, sizeof(gsMemoryStorage.bytes)); }
+void gsClearLocalMemory()
+{
+    gsCountWrite();
+    std::memset(gsMemoryStorage.bytes, 0, sizeof(gsMemoryStorage.bytes));
+}
+
+namespace {
+// One thread drives the GS at a time; the read-out reads the count under the
+// lock that thread holds, or between its writes. A plain load and store, not
+// an atomic increment: a count of every register written must cost no more
+// than the write.
+std::atomic<uint64_t> gWrites{0};
+} // namespace
+
+void gsCountWrite() { gWrites.store(gWrites.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
+uint64_t gsWriteCount() { return gWrites.load(std::memory_order_relaxed); }
 
 namespace {
 

@@ -51,6 +51,14 @@ inline GsWord* gsMemoryWords() { return reinterpret_cast<GsWord*>(gsLocalMemory(
 inline GsHalf* gsMemoryHalves() { return reinterpret_cast<GsHalf*>(gsLocalMemory()); }
 void gsClearLocalMemory();
 
+// Moves on with everything that may change local memory or what the display
+// circuits show: register writes, GIF data, privileged registers, resets.
+// What reads the picture out at every blank reads it again only once this
+// has moved: a screen that stays still costs no read-out. Called by
+// whichever thread drives the GS.
+void gsCountWrite();
+uint64_t gsWriteCount();
+
 // Offsets within one page, indexed [y][x] by the pixel's position in the page.
 struct GsPageTables {
     uint16_t ct32[32][64];   // words: PSMCT32, PSMCT24, PSMT8H, PSMT4HL, PSMT4HH

@@ -1289,6 +1289,7 @@ const GsRegs& gsRegisters() { return gs.regs; }
 
 void gsWriteRegister(int address, uint64_t value)
 {
+    gsCountWrite();
     if (address < 0 || address >= GS_NUM_REGISTERS)
         return;
     switch (address) {
@@ -1361,6 +1362,7 @@ void gsWriteRegister(int address, uint64_t value)
 
 bool gsGifTransfer(const void* qwords, int qwc, int path)
 {
+    gsCountWrite();
     if (!validPath(path) || qwc <= 0 || !qwords)
         return true;
     GifPathState& p = gs.paths[path];
@@ -1458,6 +1460,7 @@ int gsReadTransferData(void* out, int qwc)
 
 void gsWritePrivileged(int reg, uint64_t value)
 {
+    gsCountWrite();
     if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
         return;
     if (reg == GS_CSR) {
@@ -1483,15 +1486,36 @@ uint64_t gsReadPrivileged(int reg)
     return gs.regs.priv[reg];
 }
 
+namespace {
+
+// Returns once the queued drawing into what an enabled circuit reads is
+// done: the frame being drawn behind the one on show goes on drawing.
+void finishDisplayedDrawing(const Circuit& c)
+{
+    if (!c.enabled)
+        return;
+    uint64_t begin = 0, end = GS_LOCAL_MEMORY_BYTES;
+    // The formats a circuit can show; any other is read as the whole of memory.
+    if (c.psm == GS_PSMCT32 || c.psm == GS_PSMCT24 || c.psm == GS_PSMCT16 || c.psm == GS_PSMCT16S) {
+        const uint32_t columns = static_cast<uint32_t>((c.dw - 1) / c.magh + 1);
+        const uint32_t rows = static_cast<uint32_t>((c.dh - 1) / c.magv + 1);
+        rectangleBytes(c.psm, c.bp, c.bw, c.dbx, c.dby, columns, rows, &begin, &end);
+    }
+    gsBandsFlushIfDrawn(begin, end);
+}
+
+} // namespace
+
 bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
 {
-    gsBandsFlush();
     const uint64_t* priv = gs.regs.priv;
     uint64_t pmode = priv[GS_PMODE];
     Circuit circuits[2] = {
         readCircuit(gsGet(pmode, GS_PMODE_EN1) != 0, priv[GS_DISPFB1], priv[GS_DISPLAY1]),
         readCircuit(gsGet(pmode, GS_PMODE_EN2) != 0, priv[GS_DISPFB2], priv[GS_DISPLAY2]),
     };
+    for (const Circuit& c : circuits)
+        finishDisplayedDrawing(c);
     const Circuit* first = circuits[0].enabled ? &circuits[0] : circuits[1].enabled ? &circuits[1] : nullptr;
     if (!first)
         return false;

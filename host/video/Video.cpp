@@ -17,6 +17,7 @@
 
 #include "host/dma/DmaInternal.h"
 #include "host/ee/ee.h"
+#include "host/gs/GsMemory.h"
 #include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
 
@@ -99,6 +100,12 @@ void readPicture(std::vector<uint32_t>* rgba, int* w, int* h)
 
 void startPresenter();
 void stopPresenter();
+
+// What the GS had been given when the picture was last read out, and how
+// many read-outs the window has made.
+bool gReadOut = false;
+uint64_t gReadAtWrites = 0;
+long gReadOuts = 0;
 
 void closeWindow()
 {
@@ -257,6 +264,8 @@ void startPresenter()
         p.presents = 0;
         p.eventsPutOff = 0;
     }
+    gReadOut = false;
+    gReadOuts = 0;
     p.thread = std::thread(presenterMain);
 }
 
@@ -274,12 +283,29 @@ void stopPresenter()
 }
 
 // The main thread at a blank: the picture read out now goes to the
-// presenter, replacing one it has not taken yet.
+// presenter, replacing one it has not taken yet. Nothing given to the GS
+// since the last read-out leaves the picture as it was, which the window
+// shows already, or is about to: it is not read again, unless the window
+// must be drawn afresh (uncovered, resized).
 void present()
 {
-    int w = 0, h = 0;
-    readPicture(&gPicture, &w, &h);
     Presenter& p = gPresenter;
+    bool stale = false;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        stale = p.stale;
+    }
+    int w = 0, h = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(dmaMachineMutex());
+        const uint64_t writes = gsWriteCount();
+        if (gReadOut && writes == gReadAtWrites && !stale)
+            return;
+        readPicture(&gPicture, &w, &h);
+        gReadOut = true;
+        gReadAtWrites = writes;
+        ++gReadOuts;
+    }
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         gPicture.swap(p.handed);
@@ -457,6 +483,8 @@ long videoWindowPresents()
     std::lock_guard<std::mutex> lock(gPresenter.mutex);
     return gPresenter.presents;
 }
+
+long videoWindowReadOuts() { return gWindow.window ? gReadOuts : 0; }
 
 void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h)
 {

@@ -42,6 +42,10 @@ bool videoWindowOpen();
 // How often the window was drawn since it opened: a picture that has not
 // changed since the last blank is not drawn again.
 long videoWindowPresents();
+// How often the picture was read out for the window since it opened: at a
+// blank only when the GS has been given something since the last read-out,
+// or the window must be drawn afresh.
+long videoWindowReadOuts();
 // Where the picture goes in a window of the given size: the largest 4:3
 // rectangle, centred (bars left and right, or above and below).
 void videoLetterbox(int windowWidth, int windowHeight, int* x, int* y, int* w, int* h);

@@ -1419,3 +1419,83 @@ TEST_F(RasterBands, ClutLoadedFromQueuedUploadWaitsInTheQueue)
     }
     gsBandsSetFenceHook(nullptr);
 }
+
+// The display read-out at a blank, with the next frame being drawn behind
+// the one on show, as the game double-buffers: it waits for queued drawing
+// into the frame it shows, and for no other. Shown in 32 and 16 bits (a
+// 16-bit frame's rows lie in taller pages), with the queued drawing in
+// the frame beside it and its depth buffer; every thread count reads the
+// pictures one thread does.
+TEST_F(RasterBands, DisplayReadOutWaitsOnlyForDrawingIntoTheShownFrame)
+{
+    for (int psm : {GS_PSMCT32, GS_PSMCT16}) {
+        const std::string what = psm == GS_PSMCT32 ? "a 32-bit frame shown" : "a 16-bit frame shown";
+        Random rnd{20261220u + static_cast<uint32_t>(psm)};
+        Ops behind, show, onShow;
+        Passes drawBehind{rnd, behind}, drawOnShow{rnd, onShow};
+        drawBehind.d.start();
+        drawBehind.draw(kFrame2, GS_PSMCT32, kTextures, 400);
+        show.push_back({OP_PRIVILEGED, GS_PMODE, 1});
+        show.push_back({OP_PRIVILEGED, GS_DISPFB1, kFrame1 | uint64_t(kWidth) << 9 | uint64_t(psm) << 15});
+        show.push_back({OP_PRIVILEGED, GS_DISPLAY1, uint64_t(127) << 32 | uint64_t(kHeight - 1) << 44});
+        drawOnShow.draw(kFrame1, psm, kTextures, 200);
+        const std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+
+        auto waits = [] {
+            GsBandsStats s = gsBandsStats();
+            return s.asked + s.memory;
+        };
+        auto feed = [&](Outcome& out, bool queued) {
+            feedOps(behind, false, out);
+            feedOps(show, false, out);
+            uint64_t before = waits();
+            out.readBack.push_back(gsHashDisplay());
+            if (queued) {
+                EXPECT_EQ(waits(), before) << what << ": the read-out waited for drawing into another frame";
+            }
+            feedOps(onShow, false, out);
+            before = waits();
+            out.readBack.push_back(gsHashDisplay());
+            if (queued) {
+                EXPECT_GT(waits(), before) << what << ": the read-out did not wait for drawing into its frame";
+            }
+        };
+        const Outcome one = runFed(memory, 1, 1, nullptr, [&](Outcome& out) { feed(out, false); });
+        ASSERT_EQ(one.readBack.size(), 2u);
+        EXPECT_NE(one.readBack[0], one.readBack[1]) << what << ": nothing drawn into the frame on show";
+        for (int threads : {2, 4}) {
+            const Outcome many = runFed(memory, threads, 1, nullptr, [&](Outcome& out) { feed(out, true); });
+            expectSame(many, one, what + ", " + std::to_string(threads) + " threads");
+        }
+    }
+}
+
+// Uploads back to back over a texture that queued primitives read, as a
+// frame brings in several pictures at once, pass after pass: they wait in
+// the queue one after another behind one fence, and the drawing after them
+// waits behind one more, not behind one after each upload; a self-reading
+// primitive among them joins the run the same way. Every thread count
+// draws what one thread does.
+TEST_F(RasterBands, UploadsBackToBackTakeOneFenceAfterThem)
+{
+    constexpr int kPasses = 3, kUploads = 5;
+    Random rnd{20261221};
+    Ops ops;
+    Passes p{rnd, ops};
+    p.d.start();
+    for (int pass = 0; pass < kPasses; ++pass) {
+        p.draw(kFrame1, GS_PSMCT32, kTextures, 300);
+        for (int k = 0; k < kUploads; ++k)
+            p.upload(kTextures);
+        p.draw(kFrame2, GS_PSMCT32, kTextures, 100);
+    }
+    const std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    gsBandsSetFenceHook(slowDrawingThreads);
+    const GsBandsStats waits = expectEveryThreadCountSame(ops, memory, "uploads back to back");
+    gsBandsSetFenceHook(nullptr);
+    // Each upload comes in hundreds of pieces, every one queued once its
+    // upload has to wait: one fence before each run and one after it, at
+    // most, whatever the drawing threads have reached.
+    EXPECT_GT(waits.queuedWrites, uint64_t{4 * kPasses});
+    EXPECT_LE(waits.serialFences, uint64_t{2 * kPasses});
+}

@@ -334,6 +334,23 @@ TEST(Video, ScreenshotPathIsCheckedBeforeTheRun)
 
 namespace {
 
+// A window through SDL's display-less video driver, showing picture 5.
+bool openDisplaylessWindow()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    showPicture(5);
+    videoInit(false, {});
+    return videoWindowOpen();
+}
+
+// Closes it and starts the console again, as the other tests expect it.
+void closeWindowAndStartAgain()
+{
+    videoShutdown();
+    eeConfig config = eeGetConfig();
+    eeInit(config);
+}
+
 int gEventsSeen = 0;
 void countEvent(const void* event)
 {
@@ -346,10 +363,7 @@ void countEvent(const void* event)
 // closing the window ends the main loop.
 TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     videoAddEventListener(countEvent);
     videoAddEventListener(countEvent); // once only
@@ -369,12 +383,8 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
     videoOnVBlank();
     EXPECT_TRUE(eeMainLoopShouldExit());
     EXPECT_TRUE(eeMainLoopShouldExit()) << "and stays ended";
-    videoShutdown();
+    closeWindowAndStartAgain();
     EXPECT_FALSE(videoWindowOpen());
-
-    // Back to the state the other tests expect.
-    eeConfig config = eeGetConfig();
-    eeInit(config);
 }
 
 // Reading the picture out costs little next to scaling and presenting it, so
@@ -383,10 +393,7 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
 // uncovered or resized.
 TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     // Each step: the picture shown first (0: as it was) and a window event
     // (0: none), then a blank.
@@ -421,9 +428,55 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
         EXPECT_EQ(videoWindowPresents() - presents, step.drawn);
         presents = videoWindowPresents();
     }
-    videoShutdown();
-    eeConfig config = eeGetConfig();
-    eeInit(config);
+    closeWindowAndStartAgain();
+}
+
+// Blanks on a still screen, with nothing given to the GS since the last
+// one, do not read the picture out again: it cannot have changed. Anything
+// given to it (even a register written with the value it holds, or a
+// picture uploaded over itself) reads it again, as does a window that must
+// be drawn afresh; and the window always ends up showing the last picture.
+TEST(VideoWindow, APictureIsReadOutOnlyAfterTheGsWasGivenSomething)
+{
+    if (!openDisplaylessWindow())
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    const struct {
+        const char* what;
+        void (*give)();
+        long readOuts, drawn;
+    } steps[] = {
+        {"the first blank", [] {}, 1, 1},
+        {"nothing given", [] {}, 0, 0},
+        {"nothing again", [] {}, 0, 0},
+        {"the same picture uploaded again", [] { showPicture(5); }, 1, 0},
+        {"another picture", [] { showPicture(9); }, 1, 1},
+        {"still", [] {}, 0, 0},
+        {"a register written", [] { gsWriteRegister(GS_TEXFLUSH, 0); }, 1, 0},
+        {"the display moved off the picture",
+         [] { gsWritePrivileged(GS_DISPFB1, gsReadPrivileged(GS_DISPFB1) | uint64_t(4) << 32); }, 1, 1},
+        {"still after", [] {}, 0, 0},
+        {"uncovered",
+         [] {
+             SDL_Event event{};
+             event.type = SDL_WINDOWEVENT;
+             event.window.event = SDL_WINDOWEVENT_EXPOSED;
+             SDL_PushEvent(&event);
+         },
+         1, 1},
+        {"still at the end", [] {}, 0, 0},
+    };
+    long readOuts = videoWindowReadOuts(), presents = videoWindowPresents();
+    EXPECT_EQ(readOuts, 0);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.give();
+        videoOnVBlank();
+        EXPECT_EQ(videoWindowReadOuts() - readOuts, step.readOuts);
+        EXPECT_EQ(videoWindowPresents() - presents, step.drawn);
+        readOuts = videoWindowReadOuts();
+        presents = videoWindowPresents();
+    }
+    closeWindowAndStartAgain();
 }
 
 // The window is drawn beside the game: blanks that come faster than the
@@ -432,10 +485,7 @@ TEST(VideoWindow, AStillPictureIsDrawnOnceUntilItChangesOrTheWindowNeedsIt)
 // window ends up showing (a blank with it again draws nothing).
 TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    showPicture(5);
-    videoInit(false, {});
-    if (!videoWindowOpen())
+    if (!openDisplaylessWindow())
         GTEST_SKIP() << "SDL could not open even a display-less window here";
     long presents = videoWindowPresents();
     const int blanks = 40;
@@ -453,10 +503,8 @@ TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
     showPicture(7);
     videoOnVBlank();
     EXPECT_EQ(videoWindowPresents() - presents, 1);
-    videoShutdown();
+    closeWindowAndStartAgain();
     EXPECT_FALSE(videoWindowOpen());
-    eeConfig config = eeGetConfig();
-    eeInit(config);
 }
 
 } // namespace
