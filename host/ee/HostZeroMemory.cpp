@@ -74,6 +74,9 @@ void eeZeroMemory(void* p, size_t bytes)
         std::memset(p, 0, bytes);
         return;
     }
+    // The list of mappings is the host's, not the game's: its memory must
+    // not move the game's blocks.
+    eeHostHeap hostHeap;
     // Every byte not given back is written: the edges, and whatever lies
     // outside an anonymous mapping or is refused.
     uintptr_t written = reinterpret_cast<uintptr_t>(start);

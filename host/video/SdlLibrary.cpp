@@ -13,6 +13,8 @@ struct Loaded {
 const Loaded& loaded()
 {
     static const Loaded library = [] {
+        // The host's own memory, whichever thread opens the library first.
+        eeHostHeap hostHeap;
         Loaded l;
         std::string why;
         l.ok = sdlLoadLibrary(kSdlLibraryFile, &l.table, &why);
