@@ -117,6 +117,12 @@ long DoMonitorSyscall(long call, long a, long b);
 // readable by the DMA channels); null when the host cannot spare it.
 void* eeAllocateMainMemory(size_t bytes);
 
+// Sets the bytes to zero (memset). The whole pages of it that the host can
+// hand back instead are given back, to read as zeros when next touched, so
+// a zero area the game clears and may never use (an overlay's) costs no
+// memory.
+void eeZeroMemory(void* p, size_t bytes);
+
 // Whether the console has the 128 MB of a debug console. Ours is a retail
 // console with 32 MB.
 bool eeHasDebugMemory();

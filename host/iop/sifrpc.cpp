@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+#include "host/ee/HostZeroMemory.h"
 #include "host/ee/ee.h"
 #include "host/ee/eeKernel.h"
 
@@ -29,20 +30,6 @@ struct HeldCall {
     int receiveBytes;
 };
 
-struct IopMemoryFree {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-
-uint8_t* NewIopMemory()
-{
-    constexpr size_t kAlignment = 4096;
-    auto* block = static_cast<uint8_t*>(std::aligned_alloc(kAlignment, IOP_MEMORY_BYTES));
-    if (!block)
-        eeFatalMemory("no memory for the I/O processor");
-    std::memset(block, 0, IOP_MEMORY_BYTES);
-    return block;
-}
-
 struct Rpc {
     std::recursive_mutex lock;
     // Stable addresses: a bound client keeps pointing at its server record.
@@ -52,8 +39,9 @@ struct Rpc {
     // The I/O processor's memory starts at address 0, so its host block is
     // aligned like it: code that checks a buffer's alignment (the disc reads
     // take a faster path for 64-byte aligned buffers) must see the same
-    // answer in every build, whatever the host allocator hands out.
-    std::unique_ptr<uint8_t[], IopMemoryFree> memory{NewIopMemory()};
+    // answer in every build, whatever the host allocator hands out (its
+    // pages are).
+    HostZeroMemory memory{IOP_MEMORY_BYTES, "no memory for the I/O processor"};
     unsigned int nextDmaId = 1;
 };
 
@@ -142,7 +130,7 @@ unsigned int sceSifSetDma(const sceSifDmaData* transfers, int count)
             return 0;
     for (int i = 0; i < count; ++i)
         if (transfers[i].size)
-            std::memmove(r.memory.get() + transfers[i].addr, transfers[i].data, transfers[i].size);
+            std::memmove(r.memory.data() + transfers[i].addr, transfers[i].data, transfers[i].size);
     unsigned int id = r.nextDmaId++;
     if (r.nextDmaId == 0)
         r.nextDmaId = 1;
@@ -157,7 +145,7 @@ uint8_t* iopMemoryAt(uint32_t address, uint32_t bytes)
 {
     if (!inMemory(address, bytes))
         return nullptr;
-    return rpc().memory.get() + address;
+    return rpc().memory.data() + address;
 }
 
 void iopRegisterRpcServer(unsigned int serverId, iopRpcServer server)
@@ -197,5 +185,5 @@ void iopResetRpc()
         call.client->busy = 0;
     r.held.clear();
     r.holding = false;
-    std::memset(r.memory.get(), 0, IOP_MEMORY_BYTES);
+    r.memory.clear();
 }

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <deque>
 
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +14,7 @@ extern "C" {
 #include <libavutil/macros.h>
 }
 
+#include "host/ee/HostLibrary.h"
 #include "host/ee/eeThread.h"
 
 namespace {
@@ -48,45 +48,38 @@ struct AvLibrary {
 // structures are the ones the headers describe.
 constexpr const char* kAvCodecLibrary = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 
-template <typename F>
-bool bind(void* library, const char* name, F* to)
-{
-    *to = reinterpret_cast<F>(dlsym(library, name));
-    return *to != nullptr;
-}
-
 AvLibrary loadAvLibrary()
 {
     AvLibrary av;
-    void* library = dlopen(kAvCodecLibrary, RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* library = hostOpenLibrary(kAvCodecLibrary, &why);
     if (!library) {
-        const char* why = dlerror();
-        std::fprintf(stderr, "krexpro: movies cannot play: %s\n", why ? why : kAvCodecLibrary);
+        std::fprintf(stderr, "krexpro: movies cannot play: %s\n", why.c_str());
         return av;
     }
     // The frame and log functions are libavutil's, which the decoder's
     // library depends on; dlsym looks there too.
-    const bool all = bind(library, "avcodec_find_decoder", &av.findDecoder) &&
-                     bind(library, "avcodec_alloc_context3", &av.allocContext) &&
-                     bind(library, "avcodec_open2", &av.open) &&
-                     bind(library, "avcodec_free_context", &av.freeContext) &&
-                     bind(library, "avcodec_send_packet", &av.sendPacket) &&
-                     bind(library, "avcodec_receive_frame", &av.receiveFrame) &&
-                     bind(library, "avcodec_flush_buffers", &av.flushBuffers) &&
-                     bind(library, "av_parser_init", &av.parserInit) &&
-                     bind(library, "av_parser_parse2", &av.parserParse) &&
-                     bind(library, "av_parser_close", &av.parserClose) &&
-                     bind(library, "av_packet_alloc", &av.packetAlloc) &&
-                     bind(library, "av_packet_free", &av.packetFree) &&
-                     bind(library, "av_frame_alloc", &av.frameAlloc) &&
-                     bind(library, "av_frame_clone", &av.frameClone) &&
-                     bind(library, "av_frame_unref", &av.frameUnref) &&
-                     bind(library, "av_frame_free", &av.frameFree) &&
-                     bind(library, "av_log_set_level", &av.logSetLevel);
+    const bool all = hostBindFunction(library, "avcodec_find_decoder", &av.findDecoder) &&
+                     hostBindFunction(library, "avcodec_alloc_context3", &av.allocContext) &&
+                     hostBindFunction(library, "avcodec_open2", &av.open) &&
+                     hostBindFunction(library, "avcodec_free_context", &av.freeContext) &&
+                     hostBindFunction(library, "avcodec_send_packet", &av.sendPacket) &&
+                     hostBindFunction(library, "avcodec_receive_frame", &av.receiveFrame) &&
+                     hostBindFunction(library, "avcodec_flush_buffers", &av.flushBuffers) &&
+                     hostBindFunction(library, "av_parser_init", &av.parserInit) &&
+                     hostBindFunction(library, "av_parser_parse2", &av.parserParse) &&
+                     hostBindFunction(library, "av_parser_close", &av.parserClose) &&
+                     hostBindFunction(library, "av_packet_alloc", &av.packetAlloc) &&
+                     hostBindFunction(library, "av_packet_free", &av.packetFree) &&
+                     hostBindFunction(library, "av_frame_alloc", &av.frameAlloc) &&
+                     hostBindFunction(library, "av_frame_clone", &av.frameClone) &&
+                     hostBindFunction(library, "av_frame_unref", &av.frameUnref) &&
+                     hostBindFunction(library, "av_frame_free", &av.frameFree) &&
+                     hostBindFunction(library, "av_log_set_level", &av.logSetLevel);
     if (!all) {
         std::fprintf(stderr, "krexpro: movies cannot play: %s lacks a function the player needs\n",
                      kAvCodecLibrary);
-        dlclose(library);
+        hostCloseLibrary(library);
         return AvLibrary{};
     }
     // A damaged movie ends the movie; the decoder's own reports would only

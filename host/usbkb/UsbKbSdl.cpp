@@ -2,10 +2,9 @@
 // Characters come from SDL2's text input (printable ASCII only; anything
 // else the console's keyboards could not type is dropped); keys that make no
 // text come from key presses. Key repeat is the host's own.
-#include <SDL.h>
-
 #include "host/usbkb/UsbKbHost.h"
 #include "host/usbkb/libusbkb.h"
+#include "host/video/SdlLibrary.h"
 #include "host/video/Video.h"
 
 namespace {
@@ -50,5 +49,6 @@ void usbkbHostStartWindowInput()
     gStarted = true;
     usbkbHostPlug(0);
     videoAddEventListener(onEvent);
-    SDL_StartTextInput();
+    if (sdlLoad())
+        sdl().StartTextInput();
 }

@@ -1,7 +1,5 @@
 #include "host/video/Video.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "host/gs/GsMemory.h"
 #include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
+#include "host/video/SdlLibrary.h"
 
 namespace {
 
@@ -111,12 +110,12 @@ void closeWindow()
 {
     stopPresenter();
     if (gWindow.texture)
-        SDL_DestroyTexture(gWindow.texture);
+        sdl().DestroyTexture(gWindow.texture);
     if (gWindow.renderer)
-        SDL_DestroyRenderer(gWindow.renderer);
+        sdl().DestroyRenderer(gWindow.renderer);
     if (gWindow.window) {
-        SDL_DestroyWindow(gWindow.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().DestroyWindow(gWindow.window);
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
     }
     gWindow = Window{};
     gDrawing.clear();
@@ -149,29 +148,31 @@ void openWindow()
         eeWarn("no display; running without a window");
         return;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!sdlLoad())
+        return;
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
         char message[300];
-        std::snprintf(message, sizeof message, "no display (%s); running without a window", SDL_GetError());
+        std::snprintf(message, sizeof message, "no display (%s); running without a window", sdl().GetError());
         eeWarn(message);
         return;
     }
-    if (drawsNowhere(SDL_GetCurrentVideoDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (drawsNowhere(sdl().GetCurrentVideoDriver())) {
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
         eeWarn("no display; running without a window");
         return;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // The renderer's calls only queue their work until the present, so that
     // a resize's viewport, which SDL sets on the thread taking the events,
     // reaches the drawing thread's context and no other.
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    gWindow.window = SDL_CreateWindow("krexpro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+    sdl().SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    gWindow.window = sdl().CreateWindow("krexpro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (gWindow.window)
-        gWindow.renderer = SDL_CreateRenderer(gWindow.window, -1, 0);
+        gWindow.renderer = sdl().CreateRenderer(gWindow.window, -1, 0);
     if (!gWindow.renderer) {
         char message[300];
-        std::snprintf(message, sizeof message, "cannot open a window (%s); running without one", SDL_GetError());
+        std::snprintf(message, sizeof message, "cannot open a window (%s); running without one", sdl().GetError());
         eeWarn(message);
         closeWindow();
         return;
@@ -189,25 +190,25 @@ bool draw(const std::vector<uint32_t>& picture, int w, int h, bool stale)
     std::lock_guard<std::mutex> lock(gPresenter.renderer);
     if (!gWindow.texture || gWindow.textureWidth != w || gWindow.textureHeight != h) {
         if (gWindow.texture)
-            SDL_DestroyTexture(gWindow.texture);
+            sdl().DestroyTexture(gWindow.texture);
         // Red in the low byte of each word: ABGR8888 as SDL names packed formats.
         gWindow.texture =
-            SDL_CreateTexture(gWindow.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            sdl().CreateTexture(gWindow.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         gWindow.textureWidth = w;
         gWindow.textureHeight = h;
         if (!gWindow.texture)
             return false;
-        SDL_SetTextureBlendMode(gWindow.texture, SDL_BLENDMODE_NONE);
+        sdl().SetTextureBlendMode(gWindow.texture, SDL_BLENDMODE_NONE);
     }
-    SDL_UpdateTexture(gWindow.texture, nullptr, picture.data(), w * 4);
+    sdl().UpdateTexture(gWindow.texture, nullptr, picture.data(), w * 4);
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(gWindow.renderer, &outputWidth, &outputHeight);
+    sdl().GetRendererOutputSize(gWindow.renderer, &outputWidth, &outputHeight);
     SDL_Rect target;
     videoLetterbox(outputWidth, outputHeight, &target.x, &target.y, &target.w, &target.h);
-    SDL_SetRenderDrawColor(gWindow.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(gWindow.renderer);
-    SDL_RenderCopy(gWindow.renderer, gWindow.texture, nullptr, &target);
-    SDL_RenderPresent(gWindow.renderer);
+    sdl().SetRenderDrawColor(gWindow.renderer, 0, 0, 0, 255);
+    sdl().RenderClear(gWindow.renderer);
+    sdl().RenderCopy(gWindow.renderer, gWindow.texture, nullptr, &target);
+    sdl().RenderPresent(gWindow.renderer);
     return true;
 }
 
@@ -243,10 +244,10 @@ void presenterMain()
     lock.unlock();
     std::lock_guard<std::mutex> renderer(p.renderer);
     if (gWindow.texture)
-        SDL_DestroyTexture(gWindow.texture);
+        sdl().DestroyTexture(gWindow.texture);
     gWindow.texture = nullptr;
     if (gWindow.renderer)
-        SDL_DestroyRenderer(gWindow.renderer);
+        sdl().DestroyRenderer(gWindow.renderer);
     gWindow.renderer = nullptr;
 }
 
@@ -254,8 +255,8 @@ void startPresenter()
 {
     // A GL renderer's context is current on the thread that made it (this
     // one); it can be current on only one thread at a time.
-    if (SDL_GetWindowFlags(gWindow.window) & SDL_WINDOW_OPENGL)
-        SDL_GL_MakeCurrent(gWindow.window, nullptr);
+    if (sdl().GetWindowFlags(gWindow.window) & SDL_WINDOW_OPENGL)
+        sdl().GL_MakeCurrent(gWindow.window, nullptr);
     Presenter& p = gPresenter;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
@@ -344,7 +345,7 @@ void handleWindowEvents()
     p.eventsPutOff = 0;
     bool stale = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl().PollEvent(&event)) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             eeRequestExit();

@@ -2,14 +2,13 @@
 // in the order they are attached, and the keyboard plays pad 0 alongside the
 // first controller (README "Pads" lists the keys). Pad 0 is always plugged
 // in while there is a window.
-#include <SDL.h>
-
 #include <cstdio>
 
 #include "host/ee/ee.h"
 #include "host/iop/pad/PadHost.h"
 #include "host/iop/pad/PadInternal.h"
 #include "host/usbkb/UsbKbHost.h"
+#include "host/video/SdlLibrary.h"
 #include "host/video/Video.h"
 
 namespace {
@@ -17,6 +16,8 @@ namespace {
 SDL_GameController* gControllers[PADHOST_NUM_PADS] = {};
 bool gControllerSystem = false;
 bool gStarted = false;
+// The keyboard is read through the window library too.
+bool gLibrary = false;
 
 struct KeyButton {
     SDL_Scancode key;
@@ -77,19 +78,19 @@ void updateMultitaps()
 
 void attach(int deviceIndex)
 {
-    if (!SDL_IsGameController(deviceIndex))
+    if (!sdl().IsGameController(deviceIndex))
         return;
-    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    SDL_JoystickID id = sdl().JoystickGetDeviceInstanceID(deviceIndex);
     int freeSlot = -1;
     for (int pad = 0; pad < PADHOST_NUM_PADS; ++pad) {
-        if (gControllers[pad] && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gControllers[pad])) == id)
+        if (gControllers[pad] && sdl().JoystickInstanceID(sdl().GameControllerGetJoystick(gControllers[pad])) == id)
             return;  // SDL reports controllers present at start-up once more
         if (!gControllers[pad] && freeSlot < 0)
             freeSlot = pad;
     }
     if (freeSlot < 0)
         return;
-    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    SDL_GameController* controller = sdl().GameControllerOpen(deviceIndex);
     if (!controller)
         return;
     gControllers[freeSlot] = controller;
@@ -102,9 +103,9 @@ void detach(SDL_JoystickID id)
 {
     for (int pad = 0; pad < PADHOST_NUM_PADS; ++pad) {
         SDL_GameController* c = gControllers[pad];
-        if (!c || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != id)
+        if (!c || sdl().JoystickInstanceID(sdl().GameControllerGetJoystick(c)) != id)
             continue;
-        SDL_GameControllerClose(c);
+        sdl().GameControllerClose(c);
         gControllers[pad] = nullptr;
         // Pad 0 stays with the keyboard.
         if (pad != 0)
@@ -128,20 +129,20 @@ PadHostInput readController(SDL_GameController* c)
 {
     PadHostInput input;
     for (const auto& b : kControllerButtons) {
-        if (SDL_GameControllerGetButton(c, b.sdl))
+        if (sdl().GameControllerGetButton(c, b.sdl))
             input.buttons = static_cast<uint16_t>(input.buttons | b.button);
     }
-    Sint16 leftTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    Sint16 rightTrigger = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    Sint16 leftTrigger = sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    Sint16 rightTrigger = sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
     // Triggers count as pressed past a quarter of their travel.
     if (leftTrigger > 8192)
         input.buttons = static_cast<uint16_t>(input.buttons | PADHOST_L2);
     if (rightTrigger > 8192)
         input.buttons = static_cast<uint16_t>(input.buttons | PADHOST_R2);
-    input.leftX = axisByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
-    input.leftY = axisByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
-    input.rightX = axisByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
-    input.rightY = axisByte(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
+    input.leftX = axisByte(sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
+    input.leftY = axisByte(sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
+    input.rightX = axisByte(sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
+    input.rightY = axisByte(sdl().GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     padHostDefaultPressure(&input);
     input.pressure[10] = static_cast<uint8_t>(leftTrigger > 0 ? leftTrigger >> 7 : 0);
     input.pressure[11] = static_cast<uint8_t>(rightTrigger > 0 ? rightTrigger >> 7 : 0);
@@ -165,15 +166,18 @@ bool padSdlStart()
     gStarted = true;
     padHostPlug(0, PADHOST_DUALSHOCK2);
     videoAddEventListener(onEvent);
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    gLibrary = sdlLoad();
+    if (!gLibrary)
+        return false;
+    if (sdl().InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         char message[256];
         std::snprintf(message, sizeof message, "no game controllers (%s); the keyboard plays pad 0",
-                      SDL_GetError());
+                      sdl().GetError());
         eeWarn(message);
         return false;
     }
     gControllerSystem = true;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    for (int i = 0; i < sdl().NumJoysticks(); ++i)
         attach(i);
     return true;
 }
@@ -190,7 +194,7 @@ void padSdlPoll(const PadHostInput* scripted)
     }
     // Letters typed into a text field belong to the USB keyboard, not to
     // pad 0.
-    const Uint8* keys = usbkbHostTextEntryActive() ? nullptr : SDL_GetKeyboardState(nullptr);
+    const Uint8* keys = !gLibrary || usbkbHostTextEntryActive() ? nullptr : sdl().GetKeyboardState(nullptr);
     if (keys) {
         for (const KeyButton& k : kKeys) {
             if (keys[k.key])
@@ -223,6 +227,6 @@ void padSdlRumble(int pad, uint8_t small, uint8_t large)
         return;
     // The game stops the motors itself; the duration only guards against a
     // stop that never comes.
-    SDL_GameControllerRumble(gControllers[pad], static_cast<Uint16>(large * 257), small ? 0xFFFF : 0,
-                             small || large ? 10000 : 0);
+    sdl().GameControllerRumble(gControllers[pad], static_cast<Uint16>(large * 257), small ? 0xFFFF : 0,
+                               small || large ? 10000 : 0);
 }

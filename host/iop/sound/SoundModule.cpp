@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/ee/HostZeroMemory.h"
 #include "host/ee/ee.h"
 #include "host/iop/sifrpc.h"
 #include "host/iop/sound/SoundMixer.h"
@@ -117,8 +118,8 @@ struct Request {
 struct Module {
     std::recursive_mutex lock;
     bool running = false;
-    std::unique_ptr<uint8_t[]> memory{new uint8_t[SND_MEMORY_BYTES]()};
-    SndMixer mixer{memory.get()};
+    HostZeroMemory memory{SND_MEMORY_BYTES, "no memory for the sound processor"};
+    SndMixer mixer{memory.data()};
     Stream streams[SND_STREAMS];
     std::unique_ptr<uint32_t[]> patches{new uint32_t[kMaxPatches]};
     int patchLimit = 256;
@@ -249,7 +250,7 @@ void fillHalf(Module& m, const Stream& s, uint32_t ringAddress, int half, const 
     uint32_t start = ringAddress + static_cast<uint32_t>(half) * s.halfBytes;
     if (!inSoundMemory(start, s.halfBytes))
         return;
-    uint8_t* to = m.memory.get() + start;
+    uint8_t* to = m.memory.data() + start;
     bytes = data ? std::min(bytes, s.halfBytes) : 0;
     if (bytes)
         std::memcpy(to, data, bytes);
@@ -419,7 +420,7 @@ void deliver(Module& m)
     if (s.type == kBankStreamType) {
         uint32_t room = m.writeAddress < SND_MEMORY_BYTES ? SND_MEMORY_BYTES - m.writeAddress : 0;
         uint32_t n = std::min(room, r.size);
-        std::memcpy(m.memory.get() + m.writeAddress, data, n);
+        std::memcpy(m.memory.data() + m.writeAddress, data, n);
         m.writeAddress += n;
         if (n < r.size) {
             warn("sound module: a bank body runs past the end of sound memory; %u bytes dropped", r.size - n);
@@ -747,7 +748,7 @@ void execute(Module& m, int id, const Operands& op)
             warn("sound module: transfer of %u bytes to sound memory %#x refused", bytes, spu);
             return;
         }
-        std::memmove(m.memory.get() + spu, from, bytes);
+        std::memmove(m.memory.data() + spu, from, bytes);
         m.lastTransferSize = bytes;
         m.lastTransferIop = iop;
         ++m.transferCount;
@@ -933,7 +934,7 @@ void resetState(Module& m)
     m.lastTransferSize = m.transferCount = m.lastTransferIop = 0;
     m.fieldRemainder = 0;
     m.capture.clear();
-    std::memset(m.memory.get(), 0, SND_MEMORY_BYTES);
+    m.memory.clear();
 }
 
 } // namespace
@@ -1078,7 +1079,7 @@ SndVoiceState sndVoiceState(int channel)
     return state;
 }
 
-uint8_t* sndMemory() { return module().memory.get(); }
+uint8_t* sndMemory() { return module().memory.data(); }
 
 uint32_t sndPatchAddress(int patch)
 {

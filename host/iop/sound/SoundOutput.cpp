@@ -5,13 +5,12 @@
 // queue fed from the game thread would have to take too).
 #include "host/iop/sound/SoundOutput.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "host/ee/ee.h"
+#include "host/video/SdlLibrary.h"
 
 SndOutputRing::SndOutputRing(int capacityFrames, int cushionFrames)
     : capacity_(std::max(capacityFrames, 1)), cushion_(std::clamp(cushionFrames, 0, capacity_)),
@@ -95,9 +94,13 @@ bool openDevice()
         return true;
     if (gFailed)
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!sdlLoad()) {
         gFailed = true;
-        eeWarn((std::string("no sound: ") + SDL_GetError()).c_str());
+        return false;
+    }
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        gFailed = true;
+        eeWarn((std::string("no sound: ") + sdl().GetError()).c_str());
         return false;
     }
     gRing = new SndOutputRing(kRingFrames, kCushionFrames);
@@ -109,16 +112,16 @@ bool openDevice()
     want.callback = fillDevice;
     want.userdata = gRing;
     // Exactly this format: the callback writes it as it is.
-    gDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    gDevice = sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!gDevice) {
         gFailed = true;
-        eeWarn((std::string("no sound: ") + SDL_GetError()).c_str());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        eeWarn((std::string("no sound: ") + sdl().GetError()).c_str());
+        sdl().QuitSubSystem(SDL_INIT_AUDIO);
         delete gRing;
         gRing = nullptr;
         return false;
     }
-    SDL_PauseAudioDevice(gDevice, 0);
+    sdl().PauseAudioDevice(gDevice, 0);
     return true;
 }
 
@@ -136,8 +139,8 @@ void sndOutputClose()
     if (!gDevice)
         return;
     // Closing waits for a callback under way; the ring outlives it.
-    SDL_CloseAudioDevice(gDevice);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl().CloseAudioDevice(gDevice);
+    sdl().QuitSubSystem(SDL_INIT_AUDIO);
     gDevice = 0;
     delete gRing;
     gRing = nullptr;

@@ -150,7 +150,7 @@ const char* LoadOverlayImage(const char* path, void* slot)
         return "the overlay's image or zero area is not the size of this game's";
 
     if (header.zeroSize != 0)
-        std::memset(static_cast<unsigned char*>(slot) + size, 0, header.zeroSize);
+        eeZeroMemory(static_cast<unsigned char*>(slot) + size, header.zeroSize);
 
     // The table's entries are console addresses of code that is resident
     // here; the resident static data of this overlay restarts instead.
@@ -323,8 +323,8 @@ void OverlayResetForTests()
         GameOverlayMemPoolRemoveMemory();
     if (sStandalonePoolLent)
         StandaloneRemoveMemory();
-    std::memset(sOverlaySlot1, 0, sizeof sOverlaySlot1);
-    std::memset(sOverlaySlot2, 0, sizeof sOverlaySlot2);
+    eeZeroMemory(sOverlaySlot1, sizeof sOverlaySlot1);
+    eeZeroMemory(sOverlaySlot2, sizeof sOverlaySlot2);
     for (int& count : sLoadCounts)
         count = 0;
     NetOverlayState = 0;

@@ -78,3 +78,71 @@ TEST(WindowRun, APadScriptPlaysPadZeroInAWindow)
 }
 
 } // namespace
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// A headless run never loads the window library (nor what it brings); a
+// run in a window does. The system loader's own report of the files it
+// loads tells.
+TEST(WindowRun, OnlyARunInAWindowLoadsTheWindowLibrary)
+{
+    const struct {
+        const char* what;
+        const char* environment;
+        const char* options;
+        bool loads;
+    } cases[] = {
+        {"headless", "LD_DEBUG=files", "--headless --frames 60", false},
+        {"headless with a screenshot", "LD_DEBUG=files", "--headless --frames 60 --screenshot 60:SHOT", false},
+        {"in a window", "LD_DEBUG=files SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 30", true},
+    };
+    fs::path folder = fs::temp_directory_path() / ("krexpro-window-library-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string options = c.options;
+        if (size_t at = options.find("SHOT"); at != std::string::npos)
+            options.replace(at, 4, "'" + (folder / "shot.png").string() + "'");
+        programrun::RunResult run = programrun::RunProgram(options, c.environment);
+        EXPECT_EQ(run.exitCode, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
+        EXPECT_EQ(run.output.find("file=libSDL2") != std::string::npos, c.loads) << run.output.substr(0, 4000);
+        EXPECT_EQ(run.output.find("libX11") != std::string::npos, c.loads);
+    }
+    EXPECT_TRUE(fs::exists(folder / "shot.png"));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// Without a usable window library (here a file of that name that is not a
+// library, found first) a run that asks for a window says so in one line and
+// goes on without a window and sound, to its frame count.
+TEST(WindowRun, WithoutTheWindowLibraryTheRunSaysSoOnceAndGoesOn)
+{
+    fs::path folder = fs::temp_directory_path() / ("krexpro-window-nolib-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    {
+        FILE* f = std::fopen((folder / "libSDL2-2.0.so.0").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a library\n", f);
+        std::fclose(f);
+    }
+    programrun::RunResult run = programrun::RunProgram(
+        "--frames 30", "LD_LIBRARY_PATH='" + folder.string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(occurrences(run.output, "krexpro: SDL2 cannot be loaded ("), 1) << run.output;
+    EXPECT_NE(run.output.find("running without a window, sound or controllers"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("krexpro: 30 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("late for"), std::string::npos) << "no window, so no window's report\n" << run.output;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
