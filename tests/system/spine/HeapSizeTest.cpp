@@ -40,9 +40,9 @@ TEST(ProgramRun, TheMatchIsTheSameWhateverMemoryTheGameIsGiven)
         std::string option;
     };
     const Source sources[] = {{"the disc image", ""}, {"the folder", folder}};
-    // 17 MB is the least that plays the match (the network library's block
-    // is taken at start-up, and the effects need their share); with it the
-    // pool's blocks lie elsewhere than with more.
+    // 17 MB is near the least that plays the match (the network library's
+    // block is taken at start-up, and the effects need their share); with it
+    // the pool's blocks lie elsewhere than with more.
     const int sizes[] = {17, 64, 1023};
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
