@@ -12,6 +12,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
@@ -92,6 +93,7 @@ void cPKLinkMatch::Show()
     case kLinked: status = "LINKED"; break;
     case kFailed: status = "the link could not be made"; break;
     case kNegotiating: status = "asking the service where the other console is"; break;
+    case kBothInvited: status = "the other console invited too: one of the two must ACCEPT"; break;
     }
     SetString("link_status", status);
 }
@@ -191,7 +193,13 @@ void cPKLinkMatch::Service(float deltaTime)
         }
     } else if (mStep == kWaiting) {
         cHost* peer = cSession::GetPeerHost();
-        if (peer && peer->IsConnected()) {
+        if (cSessionClock::RefusedSecondMaster()) {
+            // Both consoles invited: neither hosts, so neither plays. Both
+            // say so and can choose again.
+            Cancel();
+            mStep = kBothInvited;
+            Show();
+        } else if (peer && peer->IsConnected()) {
             cDunmarNetInterface::StartMatch();
             mStep = kStarting;
             Show();
@@ -225,7 +233,7 @@ void cPKLinkMatch::NotificationMessage(unsigned Message, FEObject*, unsigned, FE
         return;
     }
     // While it waits, presses change nothing.
-    if (mStep != kChoosing && mStep != kFailed)
+    if (mStep != kChoosing && mStep != kFailed && mStep != kBothInvited)
         return;
     if (Message == UP || Message == DOWN) {
         mSelected = 1 - mSelected;

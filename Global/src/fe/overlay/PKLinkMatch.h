@@ -6,14 +6,15 @@
 // choice follows on network pads. With online.cfg's link_cookie the peer's
 // address is first asked of the service's NAT negotiation servers, as the
 // lobby does, and the connection is negotiated again when the match has
-// loaded. Presses are ignored while it waits; back cancels.
+// loaded. Presses are ignored while it waits; back cancels. Two consoles
+// that both INVITE are both told so and choose again.
 #pragma once
 
 #include "Global/src/fe/Package.h"
 
 class cPKLinkMatch : public cPackage {
 public:
-    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed, kNegotiating };
+    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed, kNegotiating, kBothInvited };
 
     explicit cPKLinkMatch(const char* packageName);
     ~cPKLinkMatch() override;

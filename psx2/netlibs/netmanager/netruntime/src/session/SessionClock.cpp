@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned int kClockMessageSize = 3072;
 constexpr unsigned int kMaxRoundTrip = 10000;
 constexpr int kResyncMilliseconds = 6;
+constexpr unsigned int kSecondMasterFlushMilliseconds = 2000;
 const char kInitText[] = "syncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinit";
 const char kPulseText[] = "syncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulse";
 const char kConfirmText[] = "syncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconf";
@@ -182,19 +183,34 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
     if (!m_bFinalSyncWait)
         return;
     if (master) {
+        if (m_bSecondMaster) {
+            RefuseSecondMaster(peer);
+            return;
+        }
+        // The initialisation lost on the way is sent again while the
+        // slave's pulses are awaited: the slave waits for it for ever.
+        if (peer->m_outQueue.HasPending())
+            cReliableUDP::ResendMessages(peer, m_pMessage);
+        const unsigned char kind = TakeReceived(peer);
+        // Only a master sends these. Its first pulses look like a slave's,
+        // so they may have been counted already: the two must never start.
+        if (kind == kPulseInit || kind == kPulseConfirm) {
+            std::printf("cSessionClock::ERROR the peer is a session master too Tick:%d\n",
+                        static_cast<int>(m_uiTickCount));
+            m_bSecondMaster = 1;
+            m_uiSecondMasterSince = cTime::GetTime();
+            return;
+        }
         if (m_uiNumSyncPulse > 0) {
-            // The initialisation lost on the way is sent again while the
-            // slave's pulses are awaited: the slave waits for it for ever.
-            if (peer->m_outQueue.HasPending())
-                cReliableUDP::ResendMessages(peer, m_pMessage);
-            if (TakeReceived(peer) == kPulse) {
+            if (kind == kPulse) {
                 --m_uiNumSyncPulse;
                 if (m_uiNumSyncPulse == 0)
                     SendPulse(kPulseConfirm, 0, peer);
             }
-        } else if (peer->m_outQueue.HasPending()) {
-            cReliableUDP::ResendMessages(peer, m_pMessage);
-        } else {
+        } else if (!peer->m_outQueue.HasPending() && peer->m_bClockTimeSet) {
+            // A slave's every datagram carries its time; a master's carries
+            // none before it has heard a slave's. Without it the pulses
+            // counted may be another master's.
             m_bFinalSyncWait = 0;
             m_bSynchronized = 1;
         }
@@ -209,6 +225,21 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
         m_bSynchronized = 1;
     }
 }
+
+void cSessionClock::RefuseSecondMaster(cHost* peer)
+{
+    // Our own initialisation is what tells the other master; it is seen
+    // through (for a bounded time) before the session gives up.
+    const bool flushing = cTime::GetTime() - m_uiSecondMasterSince < kSecondMasterFlushMilliseconds;
+    if (flushing && peer->m_outQueue.HasPending()) {
+        cReliableUDP::ResendMessages(peer, m_pMessage);
+        return;
+    }
+    m_bFinalSyncWait = 0;
+    m_bRefusedSecondMaster = 1;
+}
+
+bool cSessionClock::RefusedSecondMaster() { return m_pInstance && m_pInstance->m_bRefusedSecondMaster; }
 
 int cSessionClock::AddClockData(cMessage* message, cHost* host)
 {
