@@ -745,9 +745,16 @@ const char* PlaySubStateName(int state)
     return NameOf(kPlaySubStateNames, state);
 }
 
+uint64_t SummaryChecksum()
+{
+    if (cNetPadManager::m_bEverLinked && !cNetPadManager::m_bConnected)
+        return cNetPadManager::m_uLinkEndChecksum;
+    return MatchStateChecksum();
+}
+
 void MatchStateSummary(char* out, size_t size)
 {
-    const uint64_t sum = MatchStateChecksum();
+    const uint64_t sum = SummaryChecksum();
     const unsigned high = static_cast<unsigned>(sum >> 32);
     const unsigned low = static_cast<unsigned>(sum);
     const int room = static_cast<int>(size);

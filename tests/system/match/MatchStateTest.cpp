@@ -438,6 +438,44 @@ TEST_F(MatchState, SummaryAfterTheMatchSaysSoAndStillCoversWhatItLeft)
     EXPECT_EQ(MatchStateChecksum(), left);
 }
 
+// After a link the run reports the state the two consoles shared as it
+// ended: what this console does alone afterwards (its own profiles and
+// records, its post-game screens) must not make two linked runs differ.
+TEST_F(MatchState, OnceALinkHasEndedTheSummaryReportsTheStateItEndedIn)
+{
+    const bool savedEver = cNetPadManager::m_bEverLinked;
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    const uint64_t savedEnd = cNetPadManager::m_uLinkEndChecksum;
+    const uint64_t shared = MatchStateChecksum();
+    auto hex = [](uint64_t sum) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
+        return std::string(text);
+    };
+    cNetPadManager::m_bEverLinked = false;
+    cNetPadManager::m_uLinkEndChecksum = shared + 1;
+    EXPECT_EQ(SummaryChecksum(), shared) << "never linked: the state as it stands";
+    cNetPadManager::m_bEverLinked = true;
+    cNetPadManager::m_bConnected = true;
+    EXPECT_EQ(SummaryChecksum(), MatchStateChecksum()) << "while linked: the state as it stands";
+    EXPECT_NE(SummaryChecksum(), shared + 1);
+
+    // The link ends; then this console changes what the match left.
+    cNetPadManager::m_bConnected = false;
+    cNetPadManager::m_uLinkEndChecksum = shared;
+    tTeamGameStats* stats = cDBGame::mDBGameInstance->GetTeamGameStats(1);
+    ++stats->shots;
+    EXPECT_NE(MatchStateChecksum(), shared);
+    EXPECT_EQ(SummaryChecksum(), shared);
+    const std::string summary = Summary();
+    EXPECT_EQ(summary.substr(summary.size() - 16), hex(shared)) << summary;
+    --stats->shots;
+
+    cNetPadManager::m_bEverLinked = savedEver;
+    cNetPadManager::m_bConnected = savedConnected;
+    cNetPadManager::m_uLinkEndChecksum = savedEnd;
+}
+
 TEST(PlayStateNames, NameEveryStateAndNothingElse)
 {
     EXPECT_STREQ(GeneralPlayStateName(GPS_SETUP_NORMAL), "SETUP_NORMAL");
