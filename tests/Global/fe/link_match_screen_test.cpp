@@ -2,10 +2,16 @@
 // made here as INVITE makes it (this console the master, the peer added).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Global/src/fe/overlay/PKLinkMatch.h"
+#include "Global/src/db/DBGame.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Message.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
 #include "psx2/src/dunmarnet/netmem.h"
@@ -24,6 +30,8 @@ protected:
     void ReleaseLent() override
     {
         cSession::Destroy();
+        cReliableUDP::Destroy();
+        cProtocol::Destroy();
         cMemoryManager::s_fcnMalloc = savedMalloc;
         cMemoryManager::s_fcnRealloc = savedRealloc;
         cMemoryManager::s_fcnFree = savedFree;
@@ -44,13 +52,33 @@ protected:
         savedKitRealloc = cMemoryManager::s_fcnOnlineKitRealloc;
         savedKitFree = cMemoryManager::s_fcnOnlineKitFree;
         InstallNetMemoryHooks();
+        cProtocol::Initialize();
+        cReliableUDP::Initialize();
         cSession::Initialize();
         cHostURL peer;
-        peer.SetURL("netruntime://10.0.0.2:3658");
+        peer.SetURL(kPeer);
         if (!screen || cSession::CreateSession("LobbySession", "") != 1 || cSession::AddHost(peer) != 1)
             return nullptr;
         screen->mStep = cPKLinkMatch::kWaiting;
         return screen;
+    }
+    static constexpr const char* kPeer = "netruntime://10.0.0.2:3658";
+    // A message from the peer, as its reliable stream's message `id`.
+    static void FromPeer(unsigned int id, const std::vector<unsigned char>& data)
+    {
+        std::vector<unsigned char> datagram{'e', NETRUNTIME_CHUNK_RELIABLE};
+        for (int i = 0; i < 4; ++i)
+            datagram.push_back(static_cast<unsigned char>(id >> (8 * i)));
+        datagram.push_back(static_cast<unsigned char>(data.size()));
+        datagram.push_back(static_cast<unsigned char>(data.size() >> 8));
+        datagram.insert(datagram.end(), data.begin(), data.end());
+        cMessage message(4096);
+        message.AddData(datagram.data(), static_cast<unsigned int>(datagram.size()), 1);
+        message.SetToBegining();
+        message.m_currentOffset = 1;
+        cHostURL from;
+        from.SetURL(kPeer);
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message, &from);
     }
     cMemoryManager::tMalloc savedMalloc = nullptr;
     cMemoryManager::tRealloc savedRealloc = nullptr;
@@ -87,6 +115,65 @@ TEST_F(LinkMatchScreen, TwoConsolesThatBothInviteAreToldSoAndChooseAgain)
     // A session can be made again: the refusal went with the old one.
     EXPECT_EQ(cSession::CreateSession("LobbySession", ""), 1);
     EXPECT_FALSE(cSessionClock::RefusedSecondMaster());
+}
+
+// Two consoles keeping different settings: the inviting one's go to the
+// other with the start, and both play one set (the offer's fields, and the
+// defaults for every rule it does not name); each keeps its own for later.
+TEST_F(LinkMatchScreen, BothConsolesPlayTheInvitingConsolesSettings)
+{
+    ASSERT_NE(OpenInviting(), nullptr);
+    tGameSettings* invitingOwn = db.GetGameSettings();
+    invitingOwn->periodLength = 4;
+    invitingOwn->speed = 2;
+    invitingOwn->mercyRule = 1;
+    cHost* peer = cSession::GetPeerHost();
+    ASSERT_EQ(cPKLinkMatch::OfferOwnSettings(peer), 1);
+    EXPECT_TRUE(db.SettingsLent());
+    const tGameSettings invitingPlays = *invitingOwn;
+    EXPECT_EQ(invitingPlays.periodLength, 4);
+    EXPECT_EQ(invitingPlays.mercyRule, 0) << "a rule the offer does not name is the default";
+    ASSERT_EQ(peer->m_outQueue.m_pendingMessages.Count(), 1u) << "one message to the peer";
+    const cMessageNode* sent = peer->m_outQueue.m_pendingMessages.Head();
+    const unsigned char* bytes = sent->GetBuffer()->GetData();
+    const std::vector<unsigned char> offer(bytes, bytes + sent->GetContentSize());
+
+    // The accepting console, with settings of its own.
+    cDBGame accepting;
+    cDBGame::mDBGameInstance = &accepting;
+    tGameSettings* acceptingOwn = accepting.GetGameSettings();
+    acceptingOwn->periodLength = 2;
+    acceptingOwn->speed = 1;
+    acceptingOwn->mercyRule = 1;
+    const tGameSettings keptAside = *acceptingOwn;
+    cSessionCtrlInterface::Instance()->TerminateSession();
+    cHostURL master;
+    master.SetURL(kPeer);
+    ASSERT_EQ(cSession::JoinSession(&master), 1);
+    peer = cSession::GetPeerHost();
+    EXPECT_EQ(cPKLinkMatch::TakeOfferedSettings(peer), 0) << "nothing came yet";
+    FromPeer(0, offer);
+    ASSERT_EQ(cPKLinkMatch::TakeOfferedSettings(peer), 1);
+    EXPECT_TRUE(accepting.SettingsLent());
+    const tGameSettings& acceptingPlays = *acceptingOwn;
+    EXPECT_EQ(acceptingPlays.periodLength, invitingPlays.periodLength);
+    EXPECT_EQ(acceptingPlays.speed, invitingPlays.speed);
+    EXPECT_EQ(acceptingPlays.penalties, invitingPlays.penalties);
+    EXPECT_EQ(acceptingPlays.offsides, invitingPlays.offsides);
+    EXPECT_EQ(acceptingPlays.icing, invitingPlays.icing);
+    EXPECT_EQ(acceptingPlays.twoLinesPass, invitingPlays.twoLinesPass);
+    EXPECT_EQ(acceptingPlays.ruleSet, invitingPlays.ruleSet);
+    EXPECT_EQ(acceptingPlays.fighting, invitingPlays.fighting);
+    EXPECT_EQ(acceptingPlays.skillLevel, invitingPlays.skillLevel);
+    EXPECT_EQ(acceptingPlays.mercyRule, invitingPlays.mercyRule);
+    EXPECT_EQ(std::memcmp(&acceptingPlays.advanced, &invitingPlays.advanced, sizeof invitingPlays.advanced), 0);
+    accepting.TakeBackOwnSettings();
+    EXPECT_EQ(acceptingOwn->periodLength, keptAside.periodLength) << "its own come back after the match";
+    cDBGame::mDBGameInstance = &db;
+
+    // Anything else first is no offer: the link is not made on it.
+    FromPeer(1, {0x12, 'x', 0});
+    EXPECT_EQ(cPKLinkMatch::TakeOfferedSettings(peer), -1);
 }
 
 }  // namespace
