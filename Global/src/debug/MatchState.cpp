@@ -533,10 +533,15 @@ void GameData(cStateChecksum& h, const tGameData& d)
     }
     h.I32(static_cast<int32_t>(GamePadMask(static_cast<uint32_t>(d.usersActive))));
     h.I32(d.winningFactor);
+    // The seats' pads are the side-choice screen's record of this
+    // console's own pads, which the match never reads; a linked match's
+    // sides are chosen on network pads without it, so each console holds
+    // whatever it last had there.
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 6; ++k) {
             h.I32(GameUser(d.slotsOccupiedByUser[side][k]));
-            h.U32(static_cast<uint32_t>(GameUser(static_cast<int32_t>(d.slotsOccupiedByPad[side][k]))));
+            if (!cNetPadManager::m_bConnected)
+                h.U32(static_cast<uint32_t>(GameUser(static_cast<int32_t>(d.slotsOccupiedByPad[side][k]))));
         }
     h.U32(d.gameWinnings);
     h.U32(d.cupWinnings);
