@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Global/src/fe/overlay/PKLinkMatch.h"
@@ -25,6 +26,14 @@ using Net = cDunmarNetInterface;
 
 const char* const kScreen = "link_match.fng";
 
+// The network runtime's allocation hooks, all six.
+auto Hooks()
+{
+    return std::tie(cMemoryManager::s_fcnMalloc, cMemoryManager::s_fcnRealloc, cMemoryManager::s_fcnFree,
+                    cMemoryManager::s_fcnOnlineKitMalloc, cMemoryManager::s_fcnOnlineKitRealloc,
+                    cMemoryManager::s_fcnOnlineKitFree);
+}
+
 class LinkMatchScreen : public onlinetest::OnlineScreenTest {
 protected:
     void ReleaseLent() override
@@ -32,12 +41,7 @@ protected:
         cSession::Destroy();
         cReliableUDP::Destroy();
         cProtocol::Destroy();
-        cMemoryManager::s_fcnMalloc = savedMalloc;
-        cMemoryManager::s_fcnRealloc = savedRealloc;
-        cMemoryManager::s_fcnFree = savedFree;
-        cMemoryManager::s_fcnOnlineKitMalloc = savedKitMalloc;
-        cMemoryManager::s_fcnOnlineKitRealloc = savedKitRealloc;
-        cMemoryManager::s_fcnOnlineKitFree = savedKitFree;
+        Hooks() = savedHooks;
     }
     // The screen waiting for the peer it invited.
     cPKLinkMatch* OpenInviting()
@@ -45,12 +49,7 @@ protected:
         if (Open(kScreen) == nullptr)
             return nullptr;
         cPKLinkMatch* screen = static_cast<cPKLinkMatch*>(pk->FindPackage(kScreen));
-        savedMalloc = cMemoryManager::s_fcnMalloc;
-        savedRealloc = cMemoryManager::s_fcnRealloc;
-        savedFree = cMemoryManager::s_fcnFree;
-        savedKitMalloc = cMemoryManager::s_fcnOnlineKitMalloc;
-        savedKitRealloc = cMemoryManager::s_fcnOnlineKitRealloc;
-        savedKitFree = cMemoryManager::s_fcnOnlineKitFree;
+        savedHooks = Hooks();
         InstallNetMemoryHooks();
         cProtocol::Initialize();
         cReliableUDP::Initialize();
@@ -80,12 +79,9 @@ protected:
         from.SetURL(kPeer);
         cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message, &from);
     }
-    cMemoryManager::tMalloc savedMalloc = nullptr;
-    cMemoryManager::tRealloc savedRealloc = nullptr;
-    cMemoryManager::tFree savedFree = nullptr;
-    cMemoryManager::tMalloc savedKitMalloc = nullptr;
-    cMemoryManager::tRealloc savedKitRealloc = nullptr;
-    cMemoryManager::tFree savedKitFree = nullptr;
+    std::tuple<cMemoryManager::tMalloc, cMemoryManager::tRealloc, cMemoryManager::tFree, cMemoryManager::tMalloc,
+               cMemoryManager::tRealloc, cMemoryManager::tFree>
+        savedHooks = Hooks();
 };
 
 // The other console invited too: neither plays a match on its own, the
