@@ -354,6 +354,24 @@ TEST_F(MatchState, TwoLinkedConsolesNumberingTheirPadsEachItsOwnWayHashAlike)
     EXPECT_EQ(onSlave, onMaster);
     EXPECT_NE(holdAs(cSession::kRoleMaster, 4, 0), onMaster) << "the sides swapped are another match";
 
+    // A linked match's sides are chosen on network pads, never through the
+    // side-choice screen's seats: each console's seats keep what they held,
+    // here their first zeros, which read as pad 0 (the master's man on one
+    // console, the slave's on the other). They are not the match.
+    auto withUnfilledSeats = [&](int role, int master, int slave) {
+        holdAs(role, master, slave);
+        for (auto& side : data.slotsOccupiedByPad)
+            for (uint32_t& seat : side)
+                seat = 0;
+        return MatchStateChecksum();
+    };
+    EXPECT_EQ(withUnfilledSeats(cSession::kRoleSlave, 4, 0), withUnfilledSeats(cSession::kRoleMaster, 0, 4));
+    // Offline the seats are the console's own match setup and still count.
+    cNetPadManager::m_bConnected = false;
+    const uint64_t offline = MatchStateChecksum();
+    data.slotsOccupiedByPad[0][0] = 1;
+    EXPECT_NE(MatchStateChecksum(), offline);
+
     data = savedData;
     std::memcpy(db->mUsersGameStats, savedStats, sizeof savedStats);
     g_nFaceoffHomeUserID = savedFaceoff[0];
@@ -362,47 +380,6 @@ TEST_F(MatchState, TwoLinkedConsolesNumberingTheirPadsEachItsOwnWayHashAlike)
         pHome->m_aGoalCredits.userid[i] = savedCredits[0][i];
         pAway->m_aGoalCredits.userid[i] = savedCredits[1][i];
     }
-    cNetPadManager::m_bConnected = savedConnected;
-    cSession::m_role = savedRole;
-}
-
-// A linked match's sides are chosen on network pads, never through the
-// side-choice screen's seats: each console's seats keep what they held
-// (their initial zeros here, which would read as pad 0, the master's man on
-// one console and the slave's on the other). They are not the match.
-TEST_F(MatchState, SeatsALinkedMatchNeverFilledDoNotTellTheTwoConsolesApart)
-{
-    tGameData& data = *cDBGame::mDBGameInstance->mGameData;
-    const tGameData savedData = data;
-    const bool savedConnected = cNetPadManager::m_bConnected;
-    const int savedRole = cSession::m_role;
-    for (auto& side : data.slotsOccupiedByPad)
-        for (uint32_t& seat : side)
-            seat = 0;
-    for (int pad = 0; pad < 8; ++pad)
-        data.padSides[pad] = data.initialPadSides[pad] = eNO_SIDES;
-    auto holdAs = [&](int role) {
-        cNetPadManager::m_bConnected = true;
-        cSession::m_role = role;
-        // The master's man on home, the slave's on away, each console
-        // numbering its own first.
-        const int master = role == cSession::kRoleMaster ? 0 : 4;
-        const int slave = 4 - master;
-        data.padSides[master] = data.initialPadSides[master] = eHOME;
-        data.padSides[slave] = data.initialPadSides[slave] = eAWAY;
-        data.usersActive = (1 << master) | (1 << slave);
-        return MatchStateChecksum();
-    };
-    EXPECT_EQ(holdAs(cSession::kRoleSlave), holdAs(cSession::kRoleMaster));
-
-    // Offline the seats are the console's own match setup and still count.
-    cNetPadManager::m_bConnected = false;
-    cSession::m_role = cSession::kRoleNone;
-    const uint64_t offline = MatchStateChecksum();
-    data.slotsOccupiedByPad[0][0] = 1;
-    EXPECT_NE(MatchStateChecksum(), offline);
-
-    data = savedData;
     cNetPadManager::m_bConnected = savedConnected;
     cSession::m_role = savedRole;
 }
