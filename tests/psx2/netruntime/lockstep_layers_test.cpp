@@ -853,3 +853,40 @@ TEST_F(LockstepLayers, ARefusedMasterFirstSeesItsInitialisationThrough)
     EXPECT_TRUE(cSessionClock::RefusedSecondMaster());
     EXPECT_FALSE(clock->m_bSynchronized);
 }
+
+// Two consoles that invite at once both hear the other's pulses while they
+// still send their own: a slave sends nothing before the initialisation,
+// so that is another master. The initialisation goes out at once, to tell
+// the other wherever its handshake stands, and once it is through the
+// session gives up.
+TEST_F(LockstepLayers, AMasterHearingPulsesBeforeItsInitialisationRefusesAtOnce)
+{
+    ScriptedSlave peer;
+    peer.master = Peer(cSession::kRoleMaster);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    for (int tick = 0; tick < 3; ++tick)
+        clock->SendPulseIfRequired(peer.master);
+    ASSERT_TRUE(clock->m_bSyncInProgress);
+    ASSERT_GT(clock->m_uiNumSyncPulse, 0u) << "still sending its own pulses";
+    std::string pulse(1, static_cast<char>(cSessionClock::kPulse));
+    ScriptedSlave::Deliver(reliable(0, pulse));
+    const unsigned int sentBefore = peer.master->m_outQueue.m_uiCurrentMessageID;
+    clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(clock->m_bSecondMaster);
+    ASSERT_EQ(peer.master->m_outQueue.m_uiCurrentMessageID, sentBefore + 1) << "one message more";
+    const cMessageNode* last = peer.master->m_outQueue.m_pendingMessages.Head();
+    while (last->m_pNext)
+        last = last->m_pNext;
+    EXPECT_EQ(last->GetBuffer()->GetData()[0], cSessionClock::kPulseInit);
+    EXPECT_FALSE(cSessionClock::RefusedSecondMaster()) << "its initialisation is not through yet";
+    peer.Send({});
+    clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(cSessionClock::RefusedSecondMaster());
+    EXPECT_FALSE(clock->m_bSyncInProgress);
+    EXPECT_FALSE(clock->m_bFinalSyncWait);
+    // Nothing more is sent once it has given up.
+    const unsigned int sentAtEnd = peer.master->m_outQueue.m_uiCurrentMessageID;
+    for (int tick = 0; tick < 5; ++tick)
+        clock->SendPulseIfRequired(peer.master);
+    EXPECT_EQ(peer.master->m_outQueue.m_uiCurrentMessageID, sentAtEnd);
+}

@@ -62,6 +62,7 @@ private:
     cSessionClock();
     ~cSessionClock() override;
     void SendPulse(unsigned char kind, unsigned int value, cHost* host);
+    void NoteSecondMaster(cHost* peer, bool initialise);
     void RefuseSecondMaster(cHost* peer);
     // The next received message's kind byte, the message left in
     // m_pMessage past it; 0 when nothing arrived.
