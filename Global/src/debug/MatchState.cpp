@@ -533,10 +533,15 @@ void GameData(cStateChecksum& h, const tGameData& d)
     }
     h.I32(static_cast<int32_t>(GamePadMask(static_cast<uint32_t>(d.usersActive))));
     h.I32(d.winningFactor);
+    // The seats' pads are the side-choice screen's record of this
+    // console's own pads, which the match never reads; a linked match's
+    // sides are chosen on network pads without it, so each console holds
+    // whatever it last had there.
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 6; ++k) {
             h.I32(GameUser(d.slotsOccupiedByUser[side][k]));
-            h.U32(static_cast<uint32_t>(GameUser(static_cast<int32_t>(d.slotsOccupiedByPad[side][k]))));
+            if (!cNetPadManager::m_bConnected)
+                h.U32(static_cast<uint32_t>(GameUser(static_cast<int32_t>(d.slotsOccupiedByPad[side][k]))));
         }
     h.U32(d.gameWinnings);
     h.U32(d.cupWinnings);
@@ -745,9 +750,16 @@ const char* PlaySubStateName(int state)
     return NameOf(kPlaySubStateNames, state);
 }
 
+uint64_t SummaryChecksum()
+{
+    if (cNetPadManager::m_bEverLinked && !cNetPadManager::m_bConnected)
+        return cNetPadManager::m_uLinkEndChecksum;
+    return MatchStateChecksum();
+}
+
 void MatchStateSummary(char* out, size_t size)
 {
-    const uint64_t sum = MatchStateChecksum();
+    const uint64_t sum = SummaryChecksum();
     const unsigned high = static_cast<unsigned>(sum >> 32);
     const unsigned low = static_cast<unsigned>(sum);
     const int room = static_cast<int>(size);

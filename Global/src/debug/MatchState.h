@@ -49,6 +49,13 @@ uint64_t MatchStateChecksum();
 const char* GeneralPlayStateName(int state);
 const char* PlaySubStateName(int state);
 
+// The fingerprint a run reports: the current one, but once a link with
+// another console has ended, the one taken as it ended. Both consoles held
+// that state alike; afterwards each goes its own way (its post-game
+// screens, its card's profiles and records, its own pad numbers).
+uint64_t SummaryChecksum();
+
 // "period P, clock M:SS.T, score H-A, play GENERAL/SUB, checksum X" while a
-// match exists, "no match, checksum X" otherwise (X: 16 hex digits).
+// match exists, "no match, checksum X" otherwise (X: 16 hex digits, the
+// SummaryChecksum).
 void MatchStateSummary(char* out, size_t size);

@@ -157,6 +157,22 @@ void LoadPackage(const char* name)
         pk->LoadPackage(name);
 }
 
+// Loaded over the screen on top as if that one had pushed it: its child,
+// holding the pads it held, so the screens below take no presses and back
+// gives them back.
+void LoadPackageAbove(const cFEManager* fe, const char* name)
+{
+    FEngine* engine = fe->mFEng;
+    FEPackage* below = engine ? static_cast<FEPackage*>(engine->PackList.Packages.GetTail()) : nullptr;
+    LoadPackage(name);
+    FEPackage* above = engine ? static_cast<FEPackage*>(engine->PackList.Packages.GetTail()) : nullptr;
+    if (!below || !above || above == below)
+        return;
+    above->pParentPackage = below;
+    above->Controllers = below->Controllers;
+    below->Controllers = 0;
+}
+
 void PostArenaSelected(const cFEManager* fe)
 {
     if (tEvent* e = PostEvent(ET_ARENA_SELECTED)) {
@@ -839,8 +855,8 @@ void cFEManager::LoadFrontEnd()
         // Both consoles of a match linked by hand meet again where they
         // made the link, as long as online play still runs.
         if (mbBackToLinkScreen && cDunmarNetInterface::m_bRunning) {
-            LoadPackage(pkONLINE_NETCONFIG);
-            LoadPackage(pkLINK_MATCH);
+            LoadPackageAbove(this, pkONLINE_NETCONFIG);
+            LoadPackageAbove(this, pkLINK_MATCH);
         }
         break;
     }

@@ -19,6 +19,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "Global/src/debug/MatchState.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/pad/PlatPad.h"
 
@@ -35,6 +36,7 @@ cRXDeltaCompressor* cNetPadManager::m_pRemoteUnpacker = nullptr;
 bool cNetPadManager::m_bEverLinked = false;
 unsigned int cNetPadManager::m_uiFramesConsumed = 0;
 uint32_t cNetPadManager::m_uiLastAgreedSeed = 0;
+uint64_t cNetPadManager::m_uLinkEndChecksum = 0;
 unsigned int cNetPadManager::m_uiDesyncs = 0;
 cNetPadManager::eLinkEnd cNetPadManager::m_eEnd = cNetPadManager::kEndNone;
 cNetPadManager::eLinkEnd cNetPadManager::m_eNextEnd = cNetPadManager::kEndLeft;
@@ -360,6 +362,8 @@ void cNetPadManager::Shutdown()
 {
     if (!m_bConnected)
         return;
+    // Taken while the pads still carry the game's numbering.
+    m_uLinkEndChecksum = MatchStateChecksum();
     if (cEventQue::m_state != cEventQue::kStateNone) {
         cEventQue::Shutdown();
         // At a finished match the other console may still wait for this

@@ -72,6 +72,9 @@ public:
     static bool m_bEverLinked;
     static unsigned int m_uiFramesConsumed;
     static uint32_t m_uiLastAgreedSeed;
+    // The match's fingerprint as the link ended, the last state both
+    // consoles held alike; what each does alone afterwards is its own.
+    static uint64_t m_uLinkEndChecksum;
     static unsigned int m_uiDesyncs;
     static eLinkEnd m_eEnd;
     static eLinkEnd m_eNextEnd;

@@ -78,7 +78,9 @@ protected:
     // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
     // then INVITE (or down to ACCEPT), and cross every 100 frames through
     // the team choice and the match-up: all `offset` frames later.
-    std::string Pads(const std::string& name, bool invite, unsigned offset)
+    // With `bothInvited` both first INVITE, and `invite` is the choice made
+    // once they have been told.
+    std::string Pads(const std::string& name, bool invite, unsigned offset, bool bothInvited = false)
     {
         std::ostringstream s;
         auto press = [&](unsigned frame, const char* button) {
@@ -90,13 +92,18 @@ protected:
         press(450, "cross");
         press(550, "cross");
         press(900, "cross");
-        if (invite) {
-            press(1000, "cross");
-        } else {
-            press(1000, "down");
-            press(1050, "cross");
+        unsigned choice = 1000;
+        if (bothInvited) {
+            press(choice, "cross");
+            choice = 1600;
         }
-        for (unsigned frame = 1100; frame <= 2000; frame += 100)
+        if (invite) {
+            press(choice, "cross");
+        } else {
+            press(choice, "down");
+            press(choice + 50, "cross");
+        }
+        for (unsigned frame = choice + 100; frame <= choice + 1000; frame += 100)
             press(frame, "cross");
         const fs::path path = folder / (name + ".txt");
         std::ofstream(path) << s.str();
@@ -143,6 +150,23 @@ TEST_F(LinkMatchRun, AfterTheAttractMatchOnOneConsoleBothPlayAlike)
     auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", false, detour), detour + 6500); });
     const RunResult first = Run(a, Pads("a", true, 0), 25000);
     const RunResult other = second.get();
+    ExpectIdenticalPlay(first, other);
+}
+
+// Both consoles INVITE: two masters, which nobody hosts. Neither plays a
+// match of its own; both are told, and the link made next (one INVITE, the
+// other ACCEPT) plays as any other.
+TEST_F(LinkMatchRun, TwoConsolesThatBothInviteAreRefusedAndThenLinkAsOneInvitesAndOneAccepts)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string a = User("a", "127.0.71.1", "127.0.71.2");
+    const std::string b = User("b", "127.0.71.2", "127.0.71.1");
+    auto second = std::async(std::launch::async, [&] { return Run(b, Pads("b", false, 120, true), 7200); });
+    const RunResult first = Run(a, Pads("a", true, 0, true), 7100);
+    const RunResult other = second.get();
+    const char* const refused = "the peer is a session master too";
+    EXPECT_NE(first.output.find(refused), std::string::npos) << first.output;
+    EXPECT_NE(other.output.find(refused), std::string::npos) << other.output;
     ExpectIdenticalPlay(first, other);
 }
 

@@ -756,3 +756,137 @@ TEST_F(LockstepLayers, ALateRecordOfTheStoppedExchangeIsNoConfirmation)
     ASSERT_EQ(out.GetContentSize(), 1u) << "a confirmation was taken for the first event";
     EXPECT_EQ(out.GetBuffer()->GetData()[0], 42);
 }
+
+// Whom the master's clock handshake meets. A slave answers the
+// initialisation with 15 pulses, its time on every datagram. A console that
+// invited too sends 15 pulses just like them, but no time, and then its own
+// initialisation: the two must never both start as masters, and each is told.
+TEST_F(LockstepLayers, AMasterStartsWithASlaveOnlyAndRefusesAnotherMaster)
+{
+    struct Case {
+        const char* what;
+        bool timed;
+        bool init;
+        bool synchronized;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a slave's pulses", true, false, true, false},
+        {"another master's pulses, its initialisation still on the way", false, false, false, false},
+        {"another master's pulses and initialisation", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        ScriptedSlave peer;
+        peer.master = Peer(cSession::kRoleMaster);
+        ASSERT_NE(peer.master, nullptr);
+        cSessionClock* clock = cSessionClock::m_pInstance;
+        std::vector<unsigned char> time{NETRUNTIME_CHUNK_CLOCK};
+        append(time, le32(777));
+        auto withTime = [&](std::vector<unsigned char> chunks) {
+            if (c.timed)
+                append(chunks, time);
+            return chunks;
+        };
+        for (int tick = 0; tick < 40 && clock->m_bSyncInProgress; ++tick) {
+            clock->SendPulseIfRequired(peer.master);
+            if (clock->m_bSyncInProgress)
+                peer.Send({});
+        }
+        ASSERT_TRUE(clock->m_bFinalSyncWait) << c.what;
+        unsigned int id = 0;
+        for (; id < 15; ++id) {
+            std::string pulse(1, static_cast<char>(cSessionClock::kPulse));
+            const std::vector<unsigned char> count = le32(15 - id);
+            pulse.append(count.begin(), count.end());
+            peer.Send(withTime(reliable(id, pulse)));
+            clock->SendPulseIfRequired(peer.master);
+        }
+        if (c.init) {
+            std::string init(1, static_cast<char>(cSessionClock::kPulseInit));
+            const std::vector<unsigned char> count = le32(15), delay = le32(1);
+            init.append(count.begin(), count.end());
+            init.append(delay.begin(), delay.end());
+            peer.Send(withTime(reliable(id, init)));
+        }
+        for (int tick = 0; tick < 40 && !clock->m_bSynchronized && !cSessionClock::RefusedSecondMaster(); ++tick) {
+            peer.Send(withTime({}));
+            clock->SendPulseIfRequired(peer.master);
+        }
+        EXPECT_EQ(clock->m_bSynchronized != 0, c.synchronized) << c.what;
+        EXPECT_EQ(cSessionClock::RefusedSecondMaster(), c.refused) << c.what;
+        EXPECT_EQ(clock->m_bFinalSyncWait != 0, !c.synchronized && !c.refused) << c.what << ": still waiting";
+        cSession::DoWork();
+        EXPECT_EQ(cSession::m_state == cSession::kStateRunning, c.synchronized) << c.what;
+        cSessionCtrlInterface::Instance()->TerminateSession();
+        EXPECT_FALSE(cSessionClock::RefusedSecondMaster()) << "a new session starts afresh";
+    }
+}
+
+// Told it is the second master, the console first sees its own
+// initialisation through, so the other console hears of it too, and only
+// then gives up.
+TEST_F(LockstepLayers, ARefusedMasterFirstSeesItsInitialisationThrough)
+{
+    ScriptedSlave peer;
+    peer.master = Peer(cSession::kRoleMaster);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    for (int tick = 0; tick < 40 && clock->m_bSyncInProgress; ++tick) {
+        clock->SendPulseIfRequired(peer.master);
+        if (clock->m_bSyncInProgress)
+            peer.Send({});
+    }
+    ASSERT_TRUE(peer.master->m_outQueue.HasPending()) << "the initialisation, not acknowledged";
+    std::string init(1, static_cast<char>(cSessionClock::kPulseInit));
+    // Delivered without acknowledging the master's initialisation.
+    std::vector<unsigned char> chunks{NETRUNTIME_CHUNK_ACK};
+    append(chunks, le32(peer.master->m_outQueue.GetLowestID()));
+    chunks.push_back(0);
+    chunks.push_back(0);
+    append(chunks, reliable(0, init));
+    ScriptedSlave::Deliver(chunks);
+    for (int tick = 0; tick < 5; ++tick)
+        clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(clock->m_bSecondMaster);
+    EXPECT_FALSE(cSessionClock::RefusedSecondMaster()) << "its initialisation is not through yet";
+    peer.Send({});
+    clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(cSessionClock::RefusedSecondMaster());
+    EXPECT_FALSE(clock->m_bSynchronized);
+}
+
+// Two consoles that invite at once both hear the other's pulses while they
+// still send their own: a slave sends nothing before the initialisation,
+// so that is another master. The initialisation goes out at once, to tell
+// the other wherever its handshake stands, and once it is through the
+// session gives up.
+TEST_F(LockstepLayers, AMasterHearingPulsesBeforeItsInitialisationRefusesAtOnce)
+{
+    ScriptedSlave peer;
+    peer.master = Peer(cSession::kRoleMaster);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    for (int tick = 0; tick < 3; ++tick)
+        clock->SendPulseIfRequired(peer.master);
+    ASSERT_TRUE(clock->m_bSyncInProgress);
+    ASSERT_GT(clock->m_uiNumSyncPulse, 0u) << "still sending its own pulses";
+    std::string pulse(1, static_cast<char>(cSessionClock::kPulse));
+    ScriptedSlave::Deliver(reliable(0, pulse));
+    const unsigned int sentBefore = peer.master->m_outQueue.m_uiCurrentMessageID;
+    clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(clock->m_bSecondMaster);
+    ASSERT_EQ(peer.master->m_outQueue.m_uiCurrentMessageID, sentBefore + 1) << "one message more";
+    const cMessageNode* last = peer.master->m_outQueue.m_pendingMessages.Head();
+    while (last->m_pNext)
+        last = last->m_pNext;
+    EXPECT_EQ(last->GetBuffer()->GetData()[0], cSessionClock::kPulseInit);
+    EXPECT_FALSE(cSessionClock::RefusedSecondMaster()) << "its initialisation is not through yet";
+    peer.Send({});
+    clock->SendPulseIfRequired(peer.master);
+    EXPECT_TRUE(cSessionClock::RefusedSecondMaster());
+    EXPECT_FALSE(clock->m_bSyncInProgress);
+    EXPECT_FALSE(clock->m_bFinalSyncWait);
+    // Nothing more is sent once it has given up.
+    const unsigned int sentAtEnd = peer.master->m_outQueue.m_uiCurrentMessageID;
+    for (int tick = 0; tick < 5; ++tick)
+        clock->SendPulseIfRequired(peer.master);
+    EXPECT_EQ(peer.master->m_outQueue.m_uiCurrentMessageID, sentAtEnd);
+}

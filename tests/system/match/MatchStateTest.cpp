@@ -354,6 +354,24 @@ TEST_F(MatchState, TwoLinkedConsolesNumberingTheirPadsEachItsOwnWayHashAlike)
     EXPECT_EQ(onSlave, onMaster);
     EXPECT_NE(holdAs(cSession::kRoleMaster, 4, 0), onMaster) << "the sides swapped are another match";
 
+    // A linked match's sides are chosen on network pads, never through the
+    // side-choice screen's seats: each console's seats keep what they held,
+    // here their first zeros, which read as pad 0 (the master's man on one
+    // console, the slave's on the other). They are not the match.
+    auto withUnfilledSeats = [&](int role, int master, int slave) {
+        holdAs(role, master, slave);
+        for (auto& side : data.slotsOccupiedByPad)
+            for (uint32_t& seat : side)
+                seat = 0;
+        return MatchStateChecksum();
+    };
+    EXPECT_EQ(withUnfilledSeats(cSession::kRoleSlave, 4, 0), withUnfilledSeats(cSession::kRoleMaster, 0, 4));
+    // Offline the seats are the console's own match setup and still count.
+    cNetPadManager::m_bConnected = false;
+    const uint64_t offline = MatchStateChecksum();
+    data.slotsOccupiedByPad[0][0] = 1;
+    EXPECT_NE(MatchStateChecksum(), offline);
+
     data = savedData;
     std::memcpy(db->mUsersGameStats, savedStats, sizeof savedStats);
     g_nFaceoffHomeUserID = savedFaceoff[0];
@@ -436,6 +454,44 @@ TEST_F(MatchState, SummaryAfterTheMatchSaysSoAndStillCoversWhatItLeft)
     EXPECT_NE(MatchStateChecksum(), left);
     --stats->shots;
     EXPECT_EQ(MatchStateChecksum(), left);
+}
+
+// After a link the run reports the state the two consoles shared as it
+// ended: what this console does alone afterwards (its own profiles and
+// records, its post-game screens) must not make two linked runs differ.
+TEST_F(MatchState, OnceALinkHasEndedTheSummaryReportsTheStateItEndedIn)
+{
+    const bool savedEver = cNetPadManager::m_bEverLinked;
+    const bool savedConnected = cNetPadManager::m_bConnected;
+    const uint64_t savedEnd = cNetPadManager::m_uLinkEndChecksum;
+    const uint64_t shared = MatchStateChecksum();
+    auto hex = [](uint64_t sum) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
+        return std::string(text);
+    };
+    cNetPadManager::m_bEverLinked = false;
+    cNetPadManager::m_uLinkEndChecksum = shared + 1;
+    EXPECT_EQ(SummaryChecksum(), shared) << "never linked: the state as it stands";
+    cNetPadManager::m_bEverLinked = true;
+    cNetPadManager::m_bConnected = true;
+    EXPECT_EQ(SummaryChecksum(), MatchStateChecksum()) << "while linked: the state as it stands";
+    EXPECT_NE(SummaryChecksum(), shared + 1);
+
+    // The link ends; then this console changes what the match left.
+    cNetPadManager::m_bConnected = false;
+    cNetPadManager::m_uLinkEndChecksum = shared;
+    tTeamGameStats* stats = cDBGame::mDBGameInstance->GetTeamGameStats(1);
+    ++stats->shots;
+    EXPECT_NE(MatchStateChecksum(), shared);
+    EXPECT_EQ(SummaryChecksum(), shared);
+    const std::string summary = Summary();
+    EXPECT_EQ(summary.substr(summary.size() - 16), hex(shared)) << summary;
+    --stats->shots;
+
+    cNetPadManager::m_bEverLinked = savedEver;
+    cNetPadManager::m_bConnected = savedConnected;
+    cNetPadManager::m_uLinkEndChecksum = savedEnd;
 }
 
 TEST(PlayStateNames, NameEveryStateAndNothingElse)

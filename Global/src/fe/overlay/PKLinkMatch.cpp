@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "Global/src/FEng/FEHash.h"
+#include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/PKOnlineGameOptions.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
 #include "bWare/inc/bPrintf.h"
@@ -11,7 +13,10 @@
 #include "host/net/eenet.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Message.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
 #include "psx2/netlibs/netmanager/netruntime/src/onlinekit/natneg/natneg.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/dunmarnet/NetPadManager.h"
@@ -20,6 +25,13 @@ namespace {
 const char* const kChooseTeams = "choose_teams.fng";
 const char* const kLines[2] = {"link_line1", "link_line2"};
 const char* const kEntries[2] = {"INVITE", "ACCEPT"};
+
+// The inviting console's match settings, the first message after the
+// session's clock: a kind byte no clock or event-queue message starts
+// with, its text, then the settings' comma fields.
+constexpr unsigned char kSettingsKind = 0x77;
+const char kSettingsText[] = "linkgame";
+constexpr unsigned int kSettingsMessageSize = 256;
 
 // Negotiation datagrams reaching the game socket while the screen asks. A
 // handler of the screen's own: handlers are removed by their function, and
@@ -69,7 +81,7 @@ cPKLinkMatch::~cPKLinkMatch()
 {
     // The linked match's team choice runs above this screen; anything
     // short of that is ended here.
-    if (mStep == kWaiting || mStep == kNegotiating)
+    if (mStep == kWaiting || mStep == kNegotiating || mStep == kSettling)
         Cancel();
     RemoveNegotiationHandler();
     // Left without a match, nothing is to come back here.
@@ -88,10 +100,12 @@ void cPKLinkMatch::Show()
     switch (mStep) {
     case kChoosing: status = ""; break;
     case kWaiting: status = "waiting for the other console"; break;
-    case kStarting: status = "starting the match"; break;
+    case kStarting:
+    case kSettling: status = "starting the match"; break;
     case kLinked: status = "LINKED"; break;
     case kFailed: status = "the link could not be made"; break;
     case kNegotiating: status = "asking the service where the other console is"; break;
+    case kBothInvited: status = "the other console invited too: one of the two must ACCEPT"; break;
     }
     SetString("link_status", status);
 }
@@ -148,6 +162,49 @@ void cPKLinkMatch::OpenSession(const char* peerAddress, unsigned short port, boo
     Show();
 }
 
+int cPKLinkMatch::OfferOwnSettings(cHost* peer)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    tGameSettings* match = db ? db->GetGameSettings() : nullptr;
+    if (!peer || !match)
+        return 0;
+    // As the lobby's host offers its game: its own settings, settled, and
+    // played by both consoles with the defaults for everything else.
+    cNetGameSettings offer;
+    cPKOnlineGameOptions::Settle(offer, match);
+    char fields[kSettingsMessageSize / 2];
+    offer.MakeSettingsString(fields, sizeof fields);
+    cMessage message(kSettingsMessageSize);
+    if (message.AddData(&kSettingsKind, 1, 1) != 1 || message.AddDataString(kSettingsText) != 1 ||
+        message.AddDataString(fields) != 1 || peer->SendMessage(message.GetBuffer()) < 0)
+        return 0;
+    cPKOnlineGameOptions::ApplyToMatch(offer, match);
+    return 1;
+}
+
+int cPKLinkMatch::TakeOfferedSettings(cHost* peer)
+{
+    cDBGame* db = cDBGame::mDBGameInstance;
+    tGameSettings* match = db ? db->GetGameSettings() : nullptr;
+    if (!peer || !match)
+        return -1;
+    cMessage message(kSettingsMessageSize);
+    if (cReliableUDP::GetReliableData(peer, message.GetBuffer()) == 0)
+        return 0;
+    message.SetToBegining();
+    unsigned char kind = 0;
+    char text[sizeof kSettingsText] = {};
+    char fields[kSettingsMessageSize / 2] = {};
+    if (message.ExtractData(&kind, 1, 1) != 1 || kind != kSettingsKind ||
+        message.ExtractDataString(text, sizeof text) == 0 || std::strcmp(text, kSettingsText) != 0 ||
+        message.ExtractDataString(fields, sizeof fields) == 0)
+        return -1;
+    cNetGameSettings offer;
+    offer.ParseSettingsString(fields);
+    cPKOnlineGameOptions::ApplyToMatch(offer, match);
+    return 1;
+}
+
 void cPKLinkMatch::EndNegotiation()
 {
     NNFreeNegotiateList();
@@ -191,9 +248,36 @@ void cPKLinkMatch::Service(float deltaTime)
         }
     } else if (mStep == kWaiting) {
         cHost* peer = cSession::GetPeerHost();
-        if (peer && peer->IsConnected()) {
+        if (cSessionClock::RefusedSecondMaster()) {
+            // Both consoles invited: neither hosts, so neither plays. Both
+            // say so and can choose again.
+            Cancel();
+            mStep = kBothInvited;
+            Show();
+        } else if (peer && peer->IsConnected()) {
+            // The inviting console's settings go to the other with the
+            // start, so both play one match.
+            if (mSelected == 0 && OfferOwnSettings(peer) != 1) {
+                Cancel();
+                mStep = kFailed;
+            } else if (mSelected == 0) {
+                cDunmarNetInterface::StartMatch();
+                mStep = kStarting;
+            } else {
+                mStep = kSettling;
+            }
+            Show();
+        }
+    } else if (mStep == kSettling) {
+        cHost* peer = cSession::GetPeerHost();
+        const int taken = peer && peer->IsConnected() ? TakeOfferedSettings(peer) : -1;
+        if (taken == 1) {
             cDunmarNetInterface::StartMatch();
             mStep = kStarting;
+            Show();
+        } else if (taken < 0) {
+            Cancel();
+            mStep = kFailed;
             Show();
         }
     } else if (mStep == kStarting) {
@@ -225,7 +309,7 @@ void cPKLinkMatch::NotificationMessage(unsigned Message, FEObject*, unsigned, FE
         return;
     }
     // While it waits, presses change nothing.
-    if (mStep != kChoosing && mStep != kFailed)
+    if (mStep != kChoosing && mStep != kFailed && mStep != kBothInvited)
         return;
     if (Message == UP || Message == DOWN) {
         mSelected = 1 - mSelected;

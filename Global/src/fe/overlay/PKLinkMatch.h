@@ -6,20 +6,31 @@
 // choice follows on network pads. With online.cfg's link_cookie the peer's
 // address is first asked of the service's NAT negotiation servers, as the
 // lobby does, and the connection is negotiated again when the match has
-// loaded. Presses are ignored while it waits; back cancels.
+// loaded. Both play the inviting console's match settings, sent with the
+// start. Presses are ignored while it waits; back cancels. Two consoles
+// that both INVITE are both told so and choose again.
 #pragma once
 
 #include "Global/src/fe/Package.h"
 
+class cHost;
+
 class cPKLinkMatch : public cPackage {
 public:
-    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed, kNegotiating };
+    enum eStep { kChoosing, kWaiting, kStarting, kLinked, kFailed, kNegotiating, kBothInvited, kSettling };
 
     explicit cPKLinkMatch(const char* packageName);
     ~cPKLinkMatch() override;
 
     void Service(float deltaTime) override;
     void NotificationMessage(unsigned Message, FEObject* pObject, unsigned Param1, FEPackage* pPackage) override;
+
+    // The inviting console sends its match settings to the peer and plays
+    // them as the lobby's host plays its offer (1 sent; 0 not). The other
+    // takes them as the next message from the peer (1 taken and played, 0
+    // nothing yet, -1 something else came or nothing can take them).
+    static int OfferOwnSettings(cHost* peer);
+    static int TakeOfferedSettings(cHost* peer);
 
     // 0 INVITE, 1 ACCEPT.
     int mSelected;

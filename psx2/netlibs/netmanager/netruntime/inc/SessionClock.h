@@ -19,6 +19,9 @@ public:
     static cSessionClock* Instance();
     static void DestroyInstance();
     static bool IsSynchronized();
+    // The peer created a session of its own: two masters, which nobody
+    // hosts. The handshake has stopped; the session is to be ended.
+    static bool RefusedSecondMaster();
     static int DoWork();
     static int DoWork(cHost* host);
     static int AddClockData(cMessage* message, cHost* host);
@@ -50,12 +53,17 @@ public:
     unsigned int m_uiDefaultSyncPulseDelay = 1;
     unsigned int m_uiDefaultSyncPulseSampleSize = 15;
     unsigned int m_uiDefaultSyncPulseTimeout = 899;
+    unsigned char m_bSecondMaster = 0;
+    unsigned char m_bRefusedSecondMaster = 0;
+    unsigned int m_uiSecondMasterSince = 0;
     cMessage* m_pMessage = nullptr;
 
 private:
     cSessionClock();
     ~cSessionClock() override;
     void SendPulse(unsigned char kind, unsigned int value, cHost* host);
+    void NoteSecondMaster(cHost* peer, bool initialise);
+    void RefuseSecondMaster(cHost* peer);
     // The next received message's kind byte, the message left in
     // m_pMessage past it; 0 when nothing arrived.
     unsigned char TakeReceived(cHost* host);

@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned int kClockMessageSize = 3072;
 constexpr unsigned int kMaxRoundTrip = 10000;
 constexpr int kResyncMilliseconds = 6;
+constexpr unsigned int kSecondMasterFlushMilliseconds = 2000;
 const char kInitText[] = "syncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinit";
 const char kPulseText[] = "syncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulse";
 const char kConfirmText[] = "syncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconf";
@@ -122,10 +123,24 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
 {
     if (!peer || cSession::m_role == cSession::kRoleNone || !m_pMessage || m_bSynchronized)
         return;
+    if (m_bRefusedSecondMaster)
+        return;
+    if (m_bSecondMaster) {
+        RefuseSecondMaster(peer);
+        return;
+    }
     m_pMessage->Clear();
     const bool master = cSession::m_role == cSession::kRoleMaster;
     if (m_bSyncInProgress) {
         if (master) {
+            // A slave sends nothing before our initialisation: any clock
+            // message now is another master's.
+            const unsigned char early = TakeReceived(peer);
+            if (early == kPulse || early == kPulseInit || early == kPulseConfirm) {
+                NoteSecondMaster(peer, true);
+                return;
+            }
+            m_pMessage->Clear();
             if (m_uiNumSyncPulse > 0) {
                 if (m_uiSyncPulseCountDown > 0) {
                     --m_uiSyncPulseCountDown;
@@ -182,19 +197,27 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
     if (!m_bFinalSyncWait)
         return;
     if (master) {
+        // The initialisation lost on the way is sent again while the
+        // slave's pulses are awaited: the slave waits for it for ever.
+        if (peer->m_outQueue.HasPending())
+            cReliableUDP::ResendMessages(peer, m_pMessage);
+        const unsigned char kind = TakeReceived(peer);
+        // Only a master sends these. Its first pulses look like a slave's,
+        // so they may have been counted already: the two must never start.
+        if (kind == kPulseInit || kind == kPulseConfirm) {
+            NoteSecondMaster(peer, false);
+            return;
+        }
         if (m_uiNumSyncPulse > 0) {
-            // The initialisation lost on the way is sent again while the
-            // slave's pulses are awaited: the slave waits for it for ever.
-            if (peer->m_outQueue.HasPending())
-                cReliableUDP::ResendMessages(peer, m_pMessage);
-            if (TakeReceived(peer) == kPulse) {
+            if (kind == kPulse) {
                 --m_uiNumSyncPulse;
                 if (m_uiNumSyncPulse == 0)
                     SendPulse(kPulseConfirm, 0, peer);
             }
-        } else if (peer->m_outQueue.HasPending()) {
-            cReliableUDP::ResendMessages(peer, m_pMessage);
-        } else {
+        } else if (!peer->m_outQueue.HasPending() && peer->m_bClockTimeSet) {
+            // A slave's every datagram carries its time; a master's carries
+            // none before it has heard a slave's. Without it the pulses
+            // counted may be another master's.
             m_bFinalSyncWait = 0;
             m_bSynchronized = 1;
         }
@@ -209,6 +232,33 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
         m_bSynchronized = 1;
     }
 }
+
+void cSessionClock::NoteSecondMaster(cHost* peer, bool initialise)
+{
+    std::printf("cSessionClock::ERROR the peer is a session master too Tick:%d\n", static_cast<int>(m_uiTickCount));
+    m_bSecondMaster = 1;
+    m_uiSecondMasterSince = cTime::GetTime();
+    // Our initialisation is what tells the other master, wherever its
+    // handshake stands.
+    if (initialise)
+        SendPulse(kPulseInit, m_uiSyncPulseSampleSize, peer);
+}
+
+void cSessionClock::RefuseSecondMaster(cHost* peer)
+{
+    // What we sent, the initialisation last, is seen through (for a
+    // bounded time) before the session gives up.
+    const bool flushing = cTime::GetTime() - m_uiSecondMasterSince < kSecondMasterFlushMilliseconds;
+    if (flushing && peer->m_outQueue.HasPending()) {
+        cReliableUDP::ResendMessages(peer, m_pMessage);
+        return;
+    }
+    m_bSyncInProgress = 0;
+    m_bFinalSyncWait = 0;
+    m_bRefusedSecondMaster = 1;
+}
+
+bool cSessionClock::RefusedSecondMaster() { return m_pInstance && m_pInstance->m_bRefusedSecondMaster; }
 
 int cSessionClock::AddClockData(cMessage* message, cHost* host)
 {
