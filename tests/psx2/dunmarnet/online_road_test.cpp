@@ -69,6 +69,20 @@ int Await(int* second = nullptr, int seconds = 10)
     return -1;
 }
 
+// Asks for the rooms, then for the application's, and waits for each
+// answer; the number of rooms, -1 when either answer failed to come.
+int EnumerateRooms()
+{
+    iface::EnumerateLobbyRooms(false);
+    if (Await() != iface::ONLINE_ROOMS_ENUMERATED)
+        return -1;
+    iface::EnumerateLobbyRooms_Application();
+    int count = -1;
+    if (Await(&count) != iface::ONLINE_ROOMS_ENUMERATED)
+        return -1;
+    return count;
+}
+
 class OnlineRoad : public NetRuntimeTest {
 protected:
     void SetUp() override
@@ -185,12 +199,7 @@ TEST_F(OnlineRoad, FromTheNetworkToARoomAndBack)
     EXPECT_EQ(iface::m_LocalUser.m_tAllTimeStats.m_nNumWins, 6);
     EXPECT_EQ(cLobby::m_state, kLobbyPlayerConnected);
 
-    int count = -1;
-    iface::EnumerateLobbyRooms(false);
-    ASSERT_EQ(Await(), iface::ONLINE_ROOMS_ENUMERATED);
-    iface::EnumerateLobbyRooms_Application();
-    ASSERT_EQ(Await(&count), iface::ONLINE_ROOMS_ENUMERATED);
-    ASSERT_EQ(count, 3);
+    ASSERT_EQ(EnumerateRooms(), 3);
     EXPECT_STREQ(iface::GetLobbyRoomName(0), "Beginners");
     EXPECT_STREQ(iface::GetLobbyRoomName(1), "Open3");
     EXPECT_STREQ(iface::GetLobbyRoomName(2), "Open12");
@@ -234,12 +243,8 @@ int EnterRoom(const char* config, const char* name, const char* room)
     iface::ConnectUser(name, "Secret42");
     if (Await() != iface::ONLINE_LOGGED_IN)
         return 3;
-    iface::EnumerateLobbyRooms(false);
-    if (Await() != iface::ONLINE_ROOMS_ENUMERATED)
+    if (EnumerateRooms() < 0)
         return 4;
-    iface::EnumerateLobbyRooms_Application();
-    if (Await() != iface::ONLINE_ROOMS_ENUMERATED)
-        return 5;
     iface::JoinLobbyRoom(room);
     return Await() == iface::ONLINE_ROOM_JOINED ? 0 : 6;
 }
@@ -457,12 +462,7 @@ TEST_F(OnlineRoadAfterALinkedMatch, LoggingOnListsTheRoomsAgain)
     iface::ConnectUser("alpha", "Secret42");
     ASSERT_EQ(Await(), iface::ONLINE_LOGGED_IN) << service.Log("web.log");
     EXPECT_EQ(cLobby::m_state, kLobbyPlayerConnected);
-    int count = -1;
-    iface::EnumerateLobbyRooms(false);
-    ASSERT_EQ(Await(), iface::ONLINE_ROOMS_ENUMERATED);
-    iface::EnumerateLobbyRooms_Application();
-    ASSERT_EQ(Await(&count), iface::ONLINE_ROOMS_ENUMERATED);
-    EXPECT_EQ(count, 3);
+    ASSERT_EQ(EnumerateRooms(), 3);
     EXPECT_STREQ(iface::GetLobbyRoomName(0), "Beginners");
     iface::JoinLobbyRoom(iface::GetLobbyRoomName(0));
     EXPECT_EQ(Await(), iface::ONLINE_ROOM_JOINED);
