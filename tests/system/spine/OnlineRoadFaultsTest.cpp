@@ -138,30 +138,14 @@ bool ShowsTheErrorOverlay(const fs::path& file, std::string* why)
     return dark * 10 > panel * 9 && text > 100;
 }
 
-class OnlineRoadFaults : public ::testing::Test {
+class OnlineRoadFaults : public onlineroad::RoadService {
 protected:
-    void SetUp() override
-    {
-        servicetest::InstallHeapHooks();
-        service = std::make_unique<servicetest::Service>(kService, std::vector<std::string>{}, false);
-        folder = service->dir;
-        // Each console is told of the relay's face it sends to.
-        std::ofstream(folder / "natneg.cfg")
-            << "face " << kHost << " " << kHostFace << "\nface " << kJoiner << " " << kJoinerFace << "\n";
-    }
-    bool Account(const std::string& name, const std::string& password)
-    {
-        testservice::Account made;
-        std::string error;
-        return testservice::AddAccount(folder.string(), name, name + "@krex2004ps2.com", password, &made, &error);
-    }
+    OnlineRoadFaults() : RoadService({kService, kHost, kHostFace, kJoiner, kJoinerFace}) {}
     // The console's folder, its pads and keys; the arguments that run it.
     std::vector<std::string> Ready(const std::string& name, const char* address, const Pads& pads,
                                    const std::string& password, int frames, const std::vector<std::string>& more)
     {
-        const fs::path user = folder / name;
-        std::string error;
-        EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, kService, &error)) << error;
+        const fs::path user = ConsoleFolder(name, address);
         std::ofstream(user / "pads.txt") << pads.Text();
         std::ofstream(user / "keys.txt") << onlineroad::Keys(name, password);
         std::vector<std::string> arguments = {"--headless", "--user-dir", user.string(),
@@ -171,9 +155,6 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
-
-    std::unique_ptr<servicetest::Service> service;
-    fs::path folder;  // the service's, and the consoles' folders in it
 };
 
 TEST_F(OnlineRoadFaults, AConsoleKilledInTheMatchShowsTheOtherTheLostConnectionAndItsPlayerGoesBackOnline)

@@ -4,11 +4,19 @@
 // summary's lock-step part.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/common/RelayThread.h"
+#include "tests/psx2/onlinekit/ServiceFixture.h"
+#include "tools/testservice/Accounts.h"
+#include "tools/testservice/ConsoleFolder.h"
 
 namespace onlineroad {
 
@@ -96,5 +104,50 @@ inline LinkEnd LinkOf(const std::string& output)
     }
     return link;
 }
+
+// The service in this process for two consoles that meet through the lossy
+// relay: each console is told of the relay's face it sends to; accounts and
+// the consoles' folders are made in the service's folder.
+class RoadService : public ::testing::Test {
+protected:
+    struct Addresses {
+        const char* service;  // its second negotiation server on the next address
+        const char* host;
+        const char* hostFace;  // where the host sends, and hears the joiner from
+        const char* joiner;
+        const char* joinerFace;
+    };
+    explicit RoadService(const Addresses& addresses) : at(addresses) {}
+
+    void SetUp() override
+    {
+        servicetest::InstallHeapHooks();
+        service = std::make_unique<servicetest::Service>(at.service, std::vector<std::string>{}, false);
+        folder = service->dir;
+        std::ofstream(folder / "natneg.cfg")
+            << "face " << at.host << " " << at.hostFace << "\nface " << at.joiner << " " << at.joinerFace << "\n";
+    }
+    // The account's profile id; 0 when it could not be made.
+    int Account(const std::string& name, const std::string& password)
+    {
+        testservice::Account made;
+        std::string error;
+        if (!testservice::AddAccount(folder.string(), name, name + "@krex2004ps2.com", password, &made, &error))
+            return 0;
+        return made.profileid;
+    }
+    // A console's folder, its card naming `address` and the service.
+    std::string ConsoleFolder(const std::string& name, const std::string& address)
+    {
+        const std::filesystem::path user = folder / name;
+        std::string error;
+        EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, at.service, &error)) << error;
+        return user.string();
+    }
+
+    const Addresses at;
+    std::unique_ptr<servicetest::Service> service;
+    std::filesystem::path folder;  // the service's, and the consoles' folders in it
+};
 
 }  // namespace onlineroad

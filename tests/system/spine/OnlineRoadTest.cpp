@@ -92,32 +92,9 @@ std::vector<std::string> ReportsOf(const std::string& reports, const std::string
     return found;
 }
 
-class OnlineRoadProgram : public ::testing::Test {
+class OnlineRoadProgram : public onlineroad::RoadService {
 protected:
-    void SetUp() override
-    {
-        servicetest::InstallHeapHooks();
-        service = std::make_unique<servicetest::Service>(kService, std::vector<std::string>{}, false);
-        folder = service->dir;
-        // Each console is told of the relay's face it sends to.
-        std::ofstream(folder / "natneg.cfg")
-            << "face " << kHost << " " << kHostFace << "\nface " << kJoiner << " " << kJoinerFace << "\n";
-    }
-    int Account(const std::string& name, const std::string& password)
-    {
-        testservice::Account made;
-        std::string error;
-        if (!testservice::AddAccount(folder.string(), name, name + "@krex2004ps2.com", password, &made, &error))
-            return 0;
-        return made.profileid;
-    }
-    std::string Console(const std::string& name, const std::string& address)
-    {
-        const fs::path user = folder / name;
-        std::string error;
-        EXPECT_TRUE(testservice::ReadyConsoleFolder(user.string(), address, kService, &error)) << error;
-        return user.string();
-    }
+    OnlineRoadProgram() : RoadService({kService, kHost, kHostFace, kJoiner, kJoinerFace}) {}
     std::future<RunResult> Play(const std::string& user, const Pads& pads, const std::string& keys, int frames)
     {
         const fs::path padFile = fs::path(user) / "pads.txt";
@@ -129,9 +106,6 @@ protected:
         // Every run ends: a console that waits for ever is stopped.
         return std::async(std::launch::async, [arguments] { return RunProgram(arguments, "timeout 900"); });
     }
-
-    std::unique_ptr<servicetest::Service> service;
-    fs::path folder;  // the service's, and the consoles' folders in it
 };
 
 // The match itself runs in virtual time, its length in frames varying with
@@ -166,8 +140,8 @@ TEST_F(OnlineRoadProgram, TwoConsolesMeetInTheLobbyPlayTheMatchInLockStepAndCome
     ASSERT_GT(alpha, 0);
     ASSERT_GT(bravo, 0);
     service->Start();
-    const std::string first = Console("U1", kHost);
-    const std::string second = Console("U2", kJoiner);
+    const std::string first = ConsoleFolder("U1", kHost);
+    const std::string second = ConsoleFolder("U2", kJoiner);
 
     // The two reach each other only through the relay, which loses,
     // duplicates and delays what it carries.
