@@ -162,6 +162,12 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
                 benchmark::Counter(static_cast<double>(after.tinyTriangles - statsBefore.tinyTriangles) * perFrame);
             state.counters["strip_runs"] =
                 benchmark::Counter(static_cast<double>(after.stripRuns - statsBefore.stripRuns) * perFrame);
+            state.counters["hidden"] =
+                benchmark::Counter(static_cast<double>(after.hiddenTriangles - statsBefore.hiddenTriangles) * perFrame);
+            state.counters["short_spans"] =
+                benchmark::Counter(static_cast<double>(after.shortSpans - statsBefore.shortSpans) * perFrame);
+            state.counters["plain_spans"] =
+                benchmark::Counter(static_cast<double>(after.plainSpans - statsBefore.plainSpans) * perFrame);
         }
     }
     state.counters["triangles"] = benchmark::Counter(kModels * 2.0 * kSegments * kBands, benchmark::Counter::kDefaults);

@@ -381,6 +381,37 @@ inline FastRow<4096, GS_HALF_MASK> depthRow16(const DrawState& d, uint32_t uy)
             d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
 }
 
+AVX2_FN inline __m256i halvesTogether(__m128i lo, __m128i hi)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
+
+// Eight pixels aligned to 8 of a row sit at words +0, +1, +4, +5, +8, +9,
+// +12 and +13 of the first one's word in every colour and depth layout: the
+// 32-bit pixels themselves, or the 16-bit ones in the same half of each word.
+AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(loadQuad32(p), loadQuad32(p + 8)); }
+
+// Eight 16-bit depths as 32-bit lanes from the words that hold them: the odd
+// half of each word when odd.
+AVX2_FN inline __m256i octetHalves(__m256i raw, bool odd)
+{
+    return odd ? _mm256_srli_epi32(raw, 16) : _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
+}
+
+// The depths a state's test reads of the eight pixels aligned to 8 from
+// column ux of row uy, as 32-bit lanes.
+AVX2_FN inline __m256i octetDepthsRead(const DrawState& d, uint32_t uy, uint32_t ux)
+{
+    GsWord* const words = gsMemoryWords();
+    if (d.zBits == 16) {
+        const uint32_t half = depthRow16(d, uy).at(ux);
+        return octetHalves(loadOctet32(words + (half >> 1)), (half & 1) != 0);
+    }
+    const FastRow<2048, GS_WORD_MASK> zr{gsPageTables.z32[uy & 31], d.zbp * 64 + (uy >> 5) * d.fbw * 2048};
+    const __m256i raw = loadOctet32(words + zr.at(ux));
+    return d.zBits == 24 ? _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFFFF)) : raw;
+}
+
 // Z is linear along a span, so when its two ends are within the format's
 // range every pixel between is, and the loops can skip the clamp.
 inline bool spanDepthInRange(int64_t zStart, int64_t zStep, int x0, int x1, int64_t zMax)

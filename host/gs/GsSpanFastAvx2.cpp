@@ -13,16 +13,6 @@ namespace {
 // as the four-pixel loop lays out its one group, so that every lane goes
 // through the operations it goes through there and comes out the same.
 
-AVX2_FN inline __m256i halvesTogether(__m128i lo, __m128i hi)
-{
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-}
-
-// Eight pixels aligned to 8 of a row sit at words +0, +1, +4, +5, +8, +9,
-// +12 and +13 of the first one's word in every colour and depth layout: the
-// 32-bit pixels themselves, or the 16-bit ones in the same half of each word.
-AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(loadQuad32(p), loadQuad32(p + 8)); }
-
 AVX2_FN inline void storeOctet32(GsWord* p, __m256i v)
 {
     storeQuad32(p, _mm256_castsi256_si128(v));
@@ -142,13 +132,6 @@ AVX2_FN __attribute__((always_inline)) inline __m256i octetDepth(bool inRange, _
                                                      _mm256_castsi256_ps(_mm256_srli_epi64(zB, 16)), _MM_SHUFFLE(2, 0, 2, 0)));
     const __m128i none = _mm_setzero_si128();
     return halvesTogether(depthLanes(false, none, none, z, step, zMax), depthLanes(false, none, none, z + 4 * step, step, zMax));
-}
-
-// Eight 16-bit depths as 32-bit lanes from the words that hold them: the odd
-// half of each word when odd.
-AVX2_FN inline __m256i octetHalves(__m256i raw, bool odd)
-{
-    return odd ? _mm256_srli_epi32(raw, 16) : _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
 }
 
 // The words of eight 16-bit depths with the depths (32-bit lanes) put in

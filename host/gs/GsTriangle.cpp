@@ -694,6 +694,45 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
 
 bool gTinyTriangles = true;
 
+// Whether every pixel of a tiny triangle fails the depth test against the
+// buffer as it stands, whatever its planes give, so that it can end before
+// them (a frame's hidden surfaces: the back of a model, what lies behind the
+// boards). A pixel's depth is its plane's value at the row's first pixel,
+// stepped along the row by a step rounded to 1/65536; the plane's value at a
+// pixel inside the triangle lies between the corners' depths, and on a row
+// of at most eight pixels across a box of sixteen the rounding of the planes
+// and the steps comes to far less than one, so no pixel's depth exceeds the
+// highest corner's by one. A triangle whose pixels all fail writes nothing,
+// so the spans would have read these same depths. rows: the rows with a
+// pixel, as tinyRanges() gives them.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline bool tinyHiddenByDepth(const DrawState& d,
+                                                                                   const TriangleRows& t,
+                                                                                   const int32_t (*ranges)[2],
+                                                                                   unsigned rows, int leftLane)
+{
+    const uint64_t highest = std::min<uint64_t>(std::max({t.v[0]->z, t.v[1]->z, t.v[2]->z}), d.zMax) + 1;
+    // The least depth in the buffer that fails against `highest`.
+    const uint64_t failing = d.ztst == GS_ZTST_GEQUAL ? highest + 1 : highest;
+    if (failing > d.zMax)
+        return false;
+    const __m256i least = _mm256_set1_epi32(static_cast<int>(failing));
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (; rows != 0; rows &= rows - 1) {
+        const int i = std::countr_zero(rows);
+        const int x0 = ranges[i][leftLane], x1 = ranges[i][leftLane ^ 1];
+        const uint32_t uy = static_cast<uint32_t>(t.yFirst + i);
+        for (int x = x0 & ~7; x < x1; x += 8) {
+            const __m256i old = octetDepthsRead(d, uy, static_cast<uint32_t>(x));
+            const __m256i covered = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(x0 - x), lane),
+                                                        _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane));
+            const __m256i fails = _mm256_cmpeq_epi32(_mm256_max_epu32(old, least), old);
+            if (!_mm256_testc_si256(fails, covered))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Without the straight-line vectoriser: it packs the corners' x and y into
 // vectors only to take them out again for the integer arithmetic, some ten
 // instructions a triangle more than the scalar code. The planes are made four
@@ -720,8 +759,13 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
     if (gTinyTriangles && isTiny(t)) {
         // Every row in one go: no batch follows.
         ++gStats.tinyTriangles;
-        if (tinyRanges(t, leftLane, ranges) == 0)
+        const unsigned drawnRows = tinyRanges(t, leftLane, ranges);
+        if (drawnRows == 0)
             return;
+        if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
+            ++gStats.hiddenTriangles;
+            return;
+        }
         py = t.yEnd;
         queued = static_cast<int>(t.yEnd - t.yFirst);
         rows = EdgeRows{};   // never walked

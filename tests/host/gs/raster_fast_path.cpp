@@ -995,6 +995,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
         for (bool small : {false, true}) {
             Random rnd{20261218u + static_cast<uint32_t>(c.texturePsm) * 2 + small + c.stream * 7919u};
             const uint64_t plainBefore = gsRasterStats().plainSpans, wideBefore = gsRasterStats().wideSpans;
+            const uint64_t hiddenBefore = gsRasterStats().hiddenTriangles;
             char what[96];
             std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
                           c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
@@ -1012,14 +1013,17 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             // Small primitives may now and then fail every depth or alpha
             // test; most scenes must draw.
             EXPECT_GT(drew, 50) << what;
-            // Most spans are the compiled states'.
-            EXPECT_GT(gsRasterStats().plainSpans - plainBefore, small ? c.leastSmall : c.leastLong) << what;
+            // Most spans are the compiled states'. The AVX2 set-up ends a
+            // small triangle the depth buffer hides before it has a span:
+            // each such triangle stands for one at least.
+            const uint64_t hidden = gsRasterStats().hiddenTriangles - hiddenBefore;
+            EXPECT_GT(gsRasterStats().plainSpans - plainBefore + hidden, small ? c.leastSmall : c.leastLong) << what;
             // With AVX2 the common states' spans of the first fast drawing
             // take the AVX2 loops, those of the second (SSE2 forced) do not,
             // and the copies have none.
             const uint64_t wide = gsRasterStats().wideSpans - wideBefore;
             if (c.states == COMMON_STATES && gsTexelHasAvx2()) {
-                EXPECT_GT(wide, (small ? c.leastSmall : c.leastLong) / 2) << what;
+                EXPECT_GT(wide + hidden, (small ? c.leastSmall : c.leastLong) / 2) << what;
             } else {
                 EXPECT_EQ(wide, 0u) << what;
             }

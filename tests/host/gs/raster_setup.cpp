@@ -28,6 +28,11 @@ constexpr int kOffset = 2048 * 16;
 struct Triangles {
     Random random;
     bool small = false;   // only triangles of a few pixels, about the tiny set-up's limits
+    // Where not zero, every vertex's depth lies within a few of this, half
+    // the triangles flat (their pixels' depth the corners' own), and the
+    // depth test is always on; depthPsm is the last scene's depth format.
+    uint32_t depthAround = 0;
+    int depthPsm = GS_PSMZ32;
 
     int range(int lo, int hi) { return random.range(lo, hi); }
     bool chance(int percent) { return random.chance(percent); }
@@ -115,10 +120,11 @@ struct Triangles {
         const int depths[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
         reg(GS_PRMODECONT, 1);
         reg(GS_FRAME_1, frameReg(kFramePage, 1, frames[range(0, 3)]));
-        reg(GS_ZBUF_1, zbufReg(kDepthPage, depths[range(0, 3)], chance(25)));
+        depthPsm = depths[range(0, 3)];
+        reg(GS_ZBUF_1, zbufReg(kDepthPage, depthPsm, chance(25)));
         reg(GS_XYOFFSET_1, uint64_t(kOffset) | uint64_t(kOffset) << 32);
         reg(GS_SCISSOR_1, scissor());
-        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, chance(80), range(1, 3)));
+        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, depthAround != 0 || chance(80), range(depthAround != 0 ? 2 : 1, 3)));
         reg(GS_SCANMSK, chance(15) ? range(2, 3) : 0);   // every other row hidden
         reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
         reg(GS_COLCLAMP, 1);
@@ -136,6 +142,8 @@ struct Triangles {
             int type = types[range(0, 7)];
             int count = type == GS_TRIANGLE ? 3 : type == GS_POINT ? 1 : 2;
             reg(GS_PRIM, uint64_t(type) | attr);
+            const bool flat = chance(50);
+            const uint32_t flatDepth = depthAround + range(-3, 3);
             int pos[3][2];
             if (small && type == GS_TRIANGLE)
                 smallShape(pos);
@@ -149,6 +157,8 @@ struct Triangles {
                 reg(GS_UV, uint64_t(range(0, 0x3FFF)) | uint64_t(range(0, 0x3FFF)) << 16);
                 reg(GS_FOG, uint64_t(range(0, 255)) << 56);
                 uint32_t z = chance(20) ? uint32_t(random.next()) : uint32_t(random.next()) >> range(8, 24);
+                if (depthAround != 0)
+                    z = flat ? flatDepth : depthAround + range(chance(20) ? -40 : -3, 3);
                 uint64_t x = uint64_t(p[0] + kOffset) & 0xFFFF, y = uint64_t(p[1] + kOffset) & 0xFFFF;
                 reg(GS_XYZF2, x | y << 16 | uint64_t(z & 0xFFFFFF) << 32 | uint64_t(range(0, 255)) << 56);
                 if (chance(50))
@@ -247,6 +257,57 @@ TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
         EXPECT_GT(gsRasterStats().tinyTriangles - tinyBefore, 1500u);   // of some 2,100 drawn the counting way
     else
         EXPECT_EQ(gsRasterStats().tinyTriangles, tinyBefore);   // the SSE2 set-up walks every triangle
+}
+
+TEST(RasterSetup, TinyTrianglesTheDepthBufferHidesDrawWhatTheWalkDraws)
+{
+    // Small triangles over a depth buffer that holds about their own depths:
+    // many fail the test at every pixel (and the AVX2 set-up sees that before
+    // their planes), others pass at one pixel or a few, or fail by one. Drawn
+    // every way, they must leave memory as the reference leaves it.
+    Triangles triangles{Random{20261221}};
+    triangles.small = true;
+    const uint64_t hiddenBefore = gsRasterStats().hiddenTriangles;
+    int drawn = 0;
+    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
+        // Mostly depths that every format holds; now and then the top of a
+        // 16-bit buffer, where no depth fails the highest a triangle may have.
+        triangles.depthAround = sceneIndex % 6 == 5 ? 0xFFFF - static_cast<uint32_t>(triangles.range(0, 3))
+                                                    : static_cast<uint32_t>(triangles.range(64, 0xFF00));
+        Writes scene = triangles.scene();
+        std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
+        // Each depth of the buffer a few either side of the vertices', now and
+        // then one far below that every pixel over it passes against.
+        const bool halves = triangles.depthPsm == GS_PSMZ16 || triangles.depthPsm == GS_PSMZ16S;
+        auto depthNear = [&] {
+            return triangles.chance(10) ? static_cast<uint32_t>(triangles.range(0, 31))
+                                       : std::min<uint32_t>(triangles.depthAround + triangles.range(-2, 4), 0xFFFF);
+        };
+        for (uint32_t page : {kDepthPage, kDepthPage + 1})
+            for (uint32_t i = 0; i < 2048; ++i) {
+                uint32_t word = halves ? depthNear() | depthNear() << 16 : depthNear();
+                if (triangles.depthPsm == GS_PSMZ24)
+                    word |= static_cast<uint32_t>(triangles.range(0, 255)) << 24;   // not read
+                std::memcpy(memory.data() + (page * 2048 + i) * 4, &word, 4);
+            }
+        std::vector<uint8_t> reference = draw(scene, memory, true, true);
+        drawn += reference != memory;
+        for (bool tiny : {true, false})
+            for (bool general : {false, true}) {
+                gsRasterUseTinyTriangles(tiny);
+                std::vector<uint8_t> quick = draw(scene, memory, false, general);
+                gsRasterUseTinyTriangles(true);
+                size_t at = firstDifference(quick, reference);
+                ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
+                                            << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
+                                            << " differs (word " << at / 4 << ")";
+            }
+    }
+    EXPECT_GT(drawn, 40);
+    if (gsTexelHasAvx2())
+        EXPECT_GT(gsRasterStats().hiddenTriangles - hiddenBefore, 300u);
+    else
+        EXPECT_EQ(gsRasterStats().hiddenTriangles, hiddenBefore);
 }
 
 namespace {
