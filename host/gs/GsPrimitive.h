@@ -162,17 +162,18 @@ struct Drawer {
         // Every span's start before the first is drawn: the starts then
         // share the planes in registers and overlap one another, where one
         // made between two spans would wait for the last span's return.
+        // A row without pixels is started too and then dropped: which rows
+        // those are no branch predicts.
         FastSpan spans[kMostRows];
         int n = 0;
         for (int i = 0; i < count; ++i) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
-            if (x0 >= x1 || rowHidden(hidden, y + i))
-                continue;
-            FastSpan& s = spans[n++];
+            FastSpan& s = spans[n];
             s.v = FastStart<AVX2>::template at<NEEDS>(planes, x0, y + i, needs);
             s.y = y + i;
             s.x0 = x0;
             s.x1 = x1;
+            n += x0 < x1 && !rowHidden(hidden, y + i);
         }
         for (int i = 0; i < n; ++i) {
             const FastSpan& s = spans[i];
@@ -190,10 +191,11 @@ struct Drawer {
     // overlap one another and whatever is done before the spans are drawn.
     __attribute__((always_inline)) void prefetchRows(int y, const int32_t (*ranges)[2], int count, int left) const
     {
-        for (int i = 0; i < count; ++i) {
+        // The first row and every even one after it; an empty row asks for
+        // lines it will not use, which costs less than the branch.
+        for (int i = 0; i < count; i = i == 0 ? 1 + ((y + 1) & 1) : i + 2) {
             const int x0 = ranges[i][left], x1 = ranges[i][left ^ 1];
-            if (x0 < x1 && (i == 0 || ((y + i) & 1) == 0))
-                prefetchSpanEnds(*d, static_cast<uint32_t>(y + i), static_cast<uint32_t>(x0), static_cast<uint32_t>(x1 - 1));
+            prefetchSpanEnds(*d, static_cast<uint32_t>(y + i), static_cast<uint32_t>(x0), static_cast<uint32_t>(x1 - 1));
         }
     }
 #endif

@@ -365,6 +365,10 @@ inline void storeQuad32(GsWord* p, __m128i v)
     _mm_storeh_pd(reinterpret_cast<double*>(p + 4), _mm_castsi128_pd(v));
 }
 
+// The shift of a word's 16-bit half, as a count the vector shifts take: the
+// half a pixel lies in goes with its column, which no branch predicts.
+inline __m128i halfShift(bool odd) { return _mm_cvtsi32_si128(static_cast<int>(odd) << 4); }
+
 // One row of a buffer with the page geometry known at compile time: pages
 // 64 pixels wide, PAGE_UNITS units each.
 template <uint32_t PAGE_UNITS, uint32_t MASK>
@@ -395,7 +399,7 @@ AVX2_FN inline __m256i loadOctet32(const GsWord* p) { return halvesTogether(load
 // half of each word when odd.
 AVX2_FN inline __m256i octetHalves(__m256i raw, bool odd)
 {
-    return odd ? _mm256_srli_epi32(raw, 16) : _mm256_and_si256(raw, _mm256_set1_epi32(0xFFFF));
+    return _mm256_and_si256(_mm256_srl_epi32(raw, halfShift(odd)), _mm256_set1_epi32(0xFFFF));
 }
 
 // The depths a state's test reads of the eight pixels aligned to 8 from
@@ -430,7 +434,7 @@ GsTexelSampler texelSampler(const DrawState& d);
 // them (see fastSpan, GsSpanFast.cpp): the odd half of each word when odd.
 inline __m128i halvesOf(__m128i raw, bool odd)
 {
-    return odd ? _mm_srli_epi32(raw, 16) : _mm_and_si128(raw, _mm_set1_epi32(0xFFFF));
+    return _mm_and_si128(_mm_srl_epi32(raw, halfShift(odd)), _mm_set1_epi32(0xFFFF));
 }
 
 inline __m128i loadHalfQuad(const GsHalf* p)
@@ -443,9 +447,9 @@ inline __m128i loadHalfQuad(const GsHalf* p)
 // their halves where mask is set.
 inline void storeHalfQuad(GsHalf* p, __m128i raw, __m128i pixels, bool odd, __m128i mask)
 {
-    __m128i keep = odd ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
-    __m128i put = odd ? _mm_slli_epi32(pixels, 16) : _mm_and_si128(pixels, _mm_set1_epi32(0xFFFF));
-    __m128i merged = select16(mask, _mm_or_si128(_mm_and_si128(raw, keep), put), raw);
+    const __m128i shift = halfShift(odd), half = _mm_set1_epi32(0xFFFF);
+    __m128i put = _mm_sll_epi32(_mm_and_si128(pixels, half), shift);
+    __m128i merged = select16(mask, _mm_or_si128(_mm_andnot_si128(_mm_sll_epi32(half, shift), raw), put), raw);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), merged);
     _mm_storeh_pd(reinterpret_cast<double*>(p + 8), _mm_castsi128_pd(merged));
 }

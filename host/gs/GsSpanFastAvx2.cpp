@@ -138,7 +138,9 @@ AVX2_FN __attribute__((always_inline)) inline __m256i octetDepth(bool inRange, _
 // their halves.
 AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
 {
-    return odd ? _mm256_blend_epi16(raw, _mm256_slli_epi32(depths, 16), 0xAA) : _mm256_blend_epi16(raw, depths, 0x55);
+    const __m128i shift = halfShift(odd);
+    const __m256i half = _mm256_sll_epi32(_mm256_set1_epi32(0xFFFF), shift);
+    return _mm256_or_si256(_mm256_andnot_si256(half, raw), _mm256_and_si256(half, _mm256_sll_epi32(depths, shift)));
 }
 
 // plainSpanAvx2() of a span that is not drawn as the general loop draws it.

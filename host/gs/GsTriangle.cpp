@@ -688,7 +688,11 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
     const __m256i lo = _mm256_unpacklo_epi32(longAt, shortAt), hi = _mm256_unpackhi_epi32(longAt, shortAt);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranges[0]), _mm256_permute2x128_si256(lo, hi, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranges[4]), _mm256_permute2x128_si256(lo, hi, 0x31));
-    const __m256i drawn = leftLane ? _mm256_cmpgt_epi32(longAt, shortAt) : _mm256_cmpgt_epi32(shortAt, longAt);
+    // Left and right edges' pixels by a blend: which edge is left goes with
+    // the triangle's turn, which no branch predicts.
+    const __m256i shortLeft = _mm256_set1_epi32(-leftLane);
+    const __m256i drawn = _mm256_cmpgt_epi32(_mm256_blendv_epi8(shortAt, longAt, shortLeft),
+                                             _mm256_blendv_epi8(longAt, shortAt, shortLeft));
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(drawn))) & ((1u << (t.yEnd - t.yFirst)) - 1);
 }
 
