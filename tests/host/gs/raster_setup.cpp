@@ -182,6 +182,23 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
     return drawn;
 }
 
+// The quick set-up with the tiny triangles' rows counted and walked, through
+// both pixel loops, must leave memory as the reference left it.
+void expectQuickDrawsTheReference(const Writes& scene, const std::vector<uint8_t>& memory,
+                                  const std::vector<uint8_t>& reference, int sceneIndex)
+{
+    for (bool tiny : {true, false})
+        for (bool general : {false, true}) {
+            gsRasterUseTinyTriangles(tiny);
+            std::vector<uint8_t> quick = draw(scene, memory, false, general);
+            gsRasterUseTinyTriangles(true);
+            size_t at = firstDifference(quick, reference);
+            ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
+                                        << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
+                                        << " differs (word " << at / 4 << ")";
+        }
+}
+
 // Local memory after a reset, with random frame, depth and texture pages.
 std::vector<uint8_t> pagesOfRandomWords(Random& random)
 {
@@ -241,16 +258,7 @@ TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
         Writes scene = triangles.scene();
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
-        for (bool tiny : {true, false})
-            for (bool general : {false, true}) {
-                gsRasterUseTinyTriangles(tiny);
-                std::vector<uint8_t> quick = draw(scene, memory, false, general);
-                gsRasterUseTinyTriangles(true);
-                size_t at = firstDifference(quick, reference);
-                ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
-                                            << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
-                                            << " differs (word " << at / 4 << ")";
-            }
+        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
     }
     EXPECT_GT(drawn, 50);
     if (gsTexelHasAvx2())
@@ -292,16 +300,7 @@ TEST(RasterSetup, TinyTrianglesTheDepthBufferHidesDrawWhatTheWalkDraws)
             }
         std::vector<uint8_t> reference = draw(scene, memory, true, true);
         drawn += reference != memory;
-        for (bool tiny : {true, false})
-            for (bool general : {false, true}) {
-                gsRasterUseTinyTriangles(tiny);
-                std::vector<uint8_t> quick = draw(scene, memory, false, general);
-                gsRasterUseTinyTriangles(true);
-                size_t at = firstDifference(quick, reference);
-                ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
-                                            << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
-                                            << " differs (word " << at / 4 << ")";
-            }
+        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
     }
     EXPECT_GT(drawn, 40);
     if (gsTexelHasAvx2())
