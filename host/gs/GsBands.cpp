@@ -59,10 +59,17 @@ constexpr uint64_t kPublishEvery = 32;
 // whole on the kicking thread would keep it from the game for longer than
 // waking the drawing threads takes.
 constexpr uint64_t kPixelsPerPrimitive = 64;
-// How long an idle thread polls before it sleeps: long enough to bridge the
-// gap between two groups of one model, short enough that an idle worker
-// gives its core back to the kicking thread soon after a frame's drawing.
+// How long the kicking thread polls before it sleeps: long enough to
+// bridge the gap between two groups of one model.
 constexpr int kSpins = 2000;
+// How long an idle drawing thread polls before it sleeps: long enough to
+// bridge the gaps between the passes of a frame, so that the kicking thread
+// seldom has to wake one (a call into the kernel and, in a virtual machine,
+// a signal to another processor, each costing it microseconds), short
+// enough that a drawing thread gives its core back soon after a frame's
+// drawing. Timed, not counted: a pause takes 10 to 150 cycles by processor.
+constexpr uint64_t kIdleSpinNanoseconds = 500000;
+constexpr int kPausesPerClockLook = 64;
 // The kicking thread writes this many slots ahead of itself into its cache,
 // so that taking back lines the drawing threads have read does not stall it.
 constexpr uint64_t kPrefetchAhead = 16;
@@ -685,9 +692,11 @@ void workerMain(Pool* pool, int worker)
             uint64_t start;
             ~IdleClock() { counters.add(counters.idleNanoseconds, nanosecondsNow() - start); }
         } idle{pool->counters[worker], nanosecondsNow()};
-        for (int i = 0; i < kSpins && !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed);
-             ++i)
+        for (int i = 1; !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed); ++i) {
             spinPause();
+            if (i % kPausesPerClockLook == 0 && nanosecondsNow() - idle.start >= kIdleSpinNanoseconds)
+                break;
+        }
         if (news(std::memory_order_seq_cst))
             continue;
         // Flagged before the last look, so that a publication after it
