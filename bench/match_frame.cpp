@@ -323,7 +323,7 @@ void MatchFrameScaling(benchmark::State& state, int threads)
         state.SkipWithError("the match did not reach live play");
         return;
     }
-    std::vector<double> frames[2];
+    std::vector<double> frames[2], processor[2];
     cReferenceLoop reference;
     int block = 0, inBlock = 0;
     for (auto _ : state) {
@@ -336,12 +336,14 @@ void MatchFrameScaling(benchmark::State& state, int threads)
             gsSetDrawingThreads(block ? threads : 1);
             HoldToOneCore();
         }
-        double seconds = 0.0, blank = 0.0;
-        if (!RunLiveFrame(state, *driver, &seconds, &blank, nullptr))
+        double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
+        if (!RunLiveFrame(state, *driver, &seconds, &blank, &ownSeconds))
             break;
         state.SetIterationTime(seconds);
-        if (inBlock++ != 0)
+        if (inBlock++ != 0) {
             frames[block].push_back(seconds * 1e6);
+            processor[block].push_back(ownSeconds * 1e6);
+        }
         if ((frames[0].size() + frames[1].size()) % 8 == 0)
             reference.Sample();
     }
@@ -354,6 +356,9 @@ void MatchFrameScaling(benchmark::State& state, int threads)
     state.counters["n_median_us"] = many;
     state.counters["n_p90_us"] = Percentile(frames[1], 0.9);
     state.counters["n_over_one"] = many / one;
+    // The game's thread's own processor time in the threaded frames: near
+    // n_median_us, the frame waits for that thread, not for the drawing.
+    state.counters["n_processor_median_us"] = Median(processor[1]);
     reference.Report(state, one);
 }
 void BM_MatchFrameScaling(benchmark::State& state) { MatchFrameScaling(state, static_cast<int>(state.range(0))); }

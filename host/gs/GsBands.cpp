@@ -59,10 +59,17 @@ constexpr uint64_t kPublishEvery = 32;
 // whole on the kicking thread would keep it from the game for longer than
 // waking the drawing threads takes.
 constexpr uint64_t kPixelsPerPrimitive = 64;
-// How long an idle thread polls before it sleeps: long enough to bridge the
-// gap between two groups of one model, short enough that an idle worker
-// gives its core back to the kicking thread soon after a frame's drawing.
+// How long the kicking thread polls before it sleeps: long enough to
+// bridge the gap between two groups of one model.
 constexpr int kSpins = 2000;
+// How long an idle drawing thread polls before it sleeps: long enough to
+// bridge the gaps between the passes of a frame, so that the kicking thread
+// seldom has to wake one (a call into the kernel and, in a virtual machine,
+// a signal to another processor, each costing it microseconds), short
+// enough that a drawing thread gives its core back soon after a frame's
+// drawing. Timed, not counted: a pause takes 10 to 150 cycles by processor.
+constexpr uint64_t kIdleSpinNanoseconds = 500000;
+constexpr int kPausesPerClockLook = 64;
 // The kicking thread writes this many slots ahead of itself into its cache,
 // so that taking back lines the drawing threads have read does not stall it.
 constexpr uint64_t kPrefetchAhead = 16;
@@ -233,6 +240,11 @@ struct alignas(64) Stripe {
     std::atomic<uint64_t> fenceSequence[kStripeFences];
     alignas(64) std::atomic<uint64_t> done{0};
     std::atomic<bool> busy{false};
+    // The fence the last holder left the stripe at (0: none): a thread
+    // that finds it not yet passed goes on without taking the stripe, so
+    // that a stripe held up at a fence costs the threads looking for work
+    // a read, not a write to a line every fence check reads.
+    std::atomic<uint64_t> heldAt{0};
     std::atomic<uint64_t> drawNanoseconds{0};   // for measuring, by whoever holds busy
     uint64_t fencesDone = 0;                    // fences passed, by whoever holds busy
 };
@@ -309,23 +321,37 @@ struct Pool {
     std::unique_ptr<Stripe[]> stripes{new Stripe[kQueues]};
     std::vector<std::thread> workers;
 
-    std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
+    // Each line below is written by one side and read by the other: kept
+    // apart, a drawing thread's write does not take from the kicking thread
+    // a line it writes at every publication, nor the other way round.
+    // Written by the kicking thread, read by every idle drawing thread.
+    alignas(64) std::atomic<int> stripeLimit{0};      // stripes ever queued to: the ones to look at
     std::atomic<uint64_t> generation{0};  // publications so far
     std::atomic<bool> stop{false};
     // 1 while drawing thread w sleeps, or is about to: whoever wakes it sets 0.
-    std::atomic<uint32_t> asleep[GS_MAX_DRAWING_THREADS] = {};
-    std::atomic<bool> kickerWaiting{false};
+    alignas(64) std::atomic<uint32_t> asleep[GS_MAX_DRAWING_THREADS] = {};
+    alignas(64) std::atomic<bool> kickerWaiting{false};
     // Bumped, with a wake, when a thread that drew something finds another
     // waiting at a fence: what it drew may have been what the fence waited for.
-    std::atomic<uint64_t> fenceGeneration{0};
+    alignas(64) std::atomic<uint64_t> fenceGeneration{0};
     std::atomic<bool> fenceWaiting{false};
-    std::atomic<uint64_t> idleNanoseconds{0};   // for measuring, by every drawing thread
-    std::atomic<uint64_t> fenceStops{0}, clutStops{0};   // for measuring, by every thread
+    // For measuring, each thread's own (the kicking thread's last), so
+    // that counting is no write to a shared line.
+    struct alignas(64) Counters {
+        std::atomic<uint64_t> idleNanoseconds{0};   // drawing threads only
+        std::atomic<uint64_t> fenceStops{0}, clutStops{0};
+        void add(std::atomic<uint64_t>& counter, uint64_t n)
+        {
+            counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        }
+    };
+    Counters counters[GS_MAX_DRAWING_THREADS + 1];
+    Counters& kickerCounters() { return counters[GS_MAX_DRAWING_THREADS]; }
     std::unique_ptr<FenceSlot[]> fenceSlots{new FenceSlot[kFences]};
-    std::mutex mutex;
+    alignas(64) std::mutex mutex;
     std::condition_variable wakeKicker;
 
-    uint64_t written = 0;        // commands queued so far
+    alignas(64) uint64_t written = 0;        // commands queued so far
     uint64_t drained = 0;        // commands known drawn
     uint64_t binned = 0;         // commands put in their stripes' queues
     bool shared = false;         // the batch has been handed to the drawing threads
@@ -413,7 +439,8 @@ struct Pool {
 };
 using Clip = Pool::Clip;
 
-std::unique_ptr<Pool> gPool;
+// Read at every kick: away from what other threads write.
+alignas(64) std::unique_ptr<Pool> gPool;
 uint64_t gSharedBatch = GS_BANDS_SHARED_BATCH;
 std::atomic<GsBandsFenceHook> gFenceHook{nullptr};
 
@@ -445,6 +472,16 @@ void drawCommand(const Command& c, const GsRegs& snapshot, GsRegs& mine, int s)
     mine.r[GS_SCISSOR_1 + ctx] = scissor;
 }
 
+// Tells whoever draws a stripe from now on to wake the drawing threads. A
+// flag found set needs no store: whoever clears it bumps fenceGeneration
+// afterwards, which every thread that looks for work read before it
+// looked, so the look that found it set is not slept through.
+void flagFenceWaiting(Pool& p)
+{
+    if (!p.fenceWaiting.load())
+        p.fenceWaiting.store(true);
+}
+
 // Whether every stripe has drawn what was queued before fence `sequence`;
 // stripe s, which asks, has.
 bool fenceReached(Pool& p, uint64_t sequence, int s)
@@ -469,7 +506,7 @@ bool fencePassed(Pool& p, uint64_t sequence, int s)
 {
     if (fenceReached(p, sequence, s))
         return true;
-    p.fenceWaiting.store(true);
+    flagFenceWaiting(p);
     return fenceReached(p, sequence, s);
 }
 
@@ -489,7 +526,7 @@ bool clutPassed(Pool& p, uint64_t snapshot)
 {
     if (clutReady(p, snapshot))
         return true;
-    p.fenceWaiting.store(true);
+    flagFenceWaiting(p);
     return clutReady(p, snapshot);
 }
 
@@ -527,10 +564,15 @@ void wakeFenceWaiters(Pool& p)
 // Draws what is published of stripe s, up to entry `limit`, unless another
 // thread holds it or it has nothing waiting; returns how many of its entries
 // it drew.
-uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64_t limit = ~0ull)
+uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, Pool::Counters& counters,
+                    uint64_t limit = ~0ull)
 {
     Stripe& st = p.stripes[s];
     if (st.done.load(std::memory_order_relaxed) >= std::min(limit, st.published.load(std::memory_order_relaxed)))
+        return 0;
+    // Left at a fence that still holds: nothing to draw there yet. Flagged
+    // as its holder flagged it, so that the fence's passing is not missed.
+    if (const uint64_t held = st.heldAt.load(std::memory_order_acquire); held != 0 && !fencePassed(p, held, s))
         return 0;
     if (st.busy.load(std::memory_order_relaxed) || st.busy.exchange(true, std::memory_order_acquire))
         return 0;
@@ -540,6 +582,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
     uint64_t available = std::min(limit, st.published.load(std::memory_order_acquire));
     const uint64_t fences = st.fencesWritten.load(std::memory_order_acquire);
     const uint16_t* bin = &p.bins[static_cast<size_t>(s) * kCommands];
+    uint64_t heldAt = 0;
     // Another thread may have drawn past `limit` since the look above.
     while (next < available) {
         uint64_t end = available;
@@ -547,8 +590,10 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
             const size_t f = st.fencesDone % kStripeFences;
             const uint64_t at = st.fenceAt[f].load(std::memory_order_relaxed);
             if (at == next) {
-                if (!fencePassed(p, st.fenceSequence[f].load(std::memory_order_relaxed), s)) {
-                    p.fenceStops.fetch_add(1, std::memory_order_relaxed);
+                const uint64_t sequence = st.fenceSequence[f].load(std::memory_order_relaxed);
+                if (!fencePassed(p, sequence, s)) {
+                    heldAt = sequence;
+                    counters.add(counters.fenceStops, 1);
                     if (GsBandsFenceHook hook = gFenceHook.load(std::memory_order_relaxed)) [[unlikely]]
                         hook(&mine == p.kickerRegs.get());
                     break;   // what is left waits for other stripes
@@ -566,7 +611,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
                 // Its CLUT copy still being loaded in the serial queue: what
                 // is left waits for it, as at a fence.
                 if (!clutPassed(p, c.snapshot)) [[unlikely]] {
-                    p.clutStops.fetch_add(1, std::memory_order_relaxed);
+                    counters.add(counters.clutStops, 1);
                     held = true;
                     break;
                 }
@@ -589,6 +634,8 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, uint64
                              std::memory_order_relaxed);
     // Ordered against the kicking thread's kickerWaiting: it must see either
     // this or that it has to be woken; and against fenceWaiting the same way.
+    if (st.heldAt.load(std::memory_order_relaxed) != heldAt)
+        st.heldAt.store(heldAt, std::memory_order_relaxed);
     st.done.store(next);
     st.busy.store(false, std::memory_order_release);
     if (next != first)
@@ -603,12 +650,13 @@ bool drawPending(Pool& p, int worker, GsRegs& mine, uint64_t& mineSnapshot)
 {
     int limit = p.stripeLimit.load(std::memory_order_acquire);
     bool drew = false;
+    Pool::Counters& counters = p.counters[worker];
     for (int s = worker; s < limit; s += p.threads)
-        drew |= drawStripe(p, s, mine, mineSnapshot) != 0;
+        drew |= drawStripe(p, s, mine, mineSnapshot, counters) != 0;
     if (drew)
         return true;
     for (int s = 0; s < limit; ++s)
-        drew |= drawStripe(p, s, mine, mineSnapshot) != 0;
+        drew |= drawStripe(p, s, mine, mineSnapshot, counters) != 0;
     return drew;
 }
 
@@ -640,13 +688,15 @@ void workerMain(Pool* pool, int worker)
         };
         // For measuring: from here to the next look, nothing to draw.
         struct IdleClock {
-            Pool& pool;
+            Pool::Counters& counters;
             uint64_t start;
-            ~IdleClock() { pool.idleNanoseconds.fetch_add(nanosecondsNow() - start, std::memory_order_relaxed); }
-        } idle{*pool, nanosecondsNow()};
-        for (int i = 0; i < kSpins && !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed);
-             ++i)
+            ~IdleClock() { counters.add(counters.idleNanoseconds, nanosecondsNow() - start); }
+        } idle{pool->counters[worker], nanosecondsNow()};
+        for (int i = 1; !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed); ++i) {
             spinPause();
+            if (i % kPausesPerClockLook == 0 && nanosecondsNow() - idle.start >= kIdleSpinNanoseconds)
+                break;
+        }
         if (news(std::memory_order_seq_cst))
             continue;
         // Flagged before the last look, so that a publication after it
@@ -776,7 +826,7 @@ bool helpDraw(Pool& p, const uint64_t* until)
     uint64_t drew = 0, serial = 0;
     for (int s = p.usedLo; s <= p.usedHi; ++s)
         if (p.stripes[s].done.load(std::memory_order_relaxed) < until[s])
-            (s == kSerial ? serial : drew) += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, until[s]);
+            (s == kSerial ? serial : drew) += drawStripe(p, s, *p.kickerRegs, p.kickerSnapshot, p.kickerCounters(), until[s]);
     p.stats.helpedParts += drew;
     return drew + serial != 0;
 }
@@ -1354,9 +1404,11 @@ GsBandsStats gsBandsStats()
     // everything would otherwise not count.
     for (int s = 0; s < kQueues; ++s)
         stats.drawNanoseconds += gPool->stripes[s].drawNanoseconds.load(std::memory_order_relaxed) - gPool->stripeTimeSeen[s];
-    stats.idleNanoseconds = gPool->idleNanoseconds.load(std::memory_order_relaxed);
-    stats.fenceStops = gPool->fenceStops.load(std::memory_order_relaxed);
-    stats.clutStops = gPool->clutStops.load(std::memory_order_relaxed);
+    for (const Pool::Counters& counters : gPool->counters) {
+        stats.idleNanoseconds += counters.idleNanoseconds.load(std::memory_order_relaxed);
+        stats.fenceStops += counters.fenceStops.load(std::memory_order_relaxed);
+        stats.clutStops += counters.clutStops.load(std::memory_order_relaxed);
+    }
     stats.primitives = gPool->written;
     for (int s = 0; s < kStripes; ++s)
         stats.queuedParts += gPool->binWritten[s];

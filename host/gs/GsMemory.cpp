@@ -15,8 +15,9 @@ namespace {
 // One thread drives the GS at a time; the read-out reads the count under the
 // lock that thread holds, or between its writes. A plain load and store, not
 // an atomic increment: a count of every register written must cost no more
-// than the write.
-std::atomic<uint64_t> gWrites{0};
+// than the write. On a line of its own: a drawing thread reading a
+// neighbour would make every count a cache miss.
+alignas(64) std::atomic<uint64_t> gWrites{0};
 } // namespace
 
 void gsCountWrite() { gWrites.store(gWrites.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }

@@ -193,9 +193,10 @@ inline uint64_t stateDiffers(const uint64_t* cached, const GsRegs& regs)
 // The register file the writer keeps, and how many state writes it has had.
 // Drawing threads read the pointer (to find that their copies are not it)
 // while the writer may set it; the count is only read where the pointer
-// matched, on the writer's thread.
-std::atomic<const GsRegs*> gLiveRegs{nullptr};
-uint64_t gLiveGeneration = 1;
+// matched, on the writer's thread. The pointer, read for every primitive
+// drawn, has a line of its own, away from the writer's counts.
+alignas(64) std::atomic<const GsRegs*> gLiveRegs{nullptr};
+alignas(64) uint64_t gLiveGeneration = 1;
 
 // A decoded state with what the loops take from it, and the registers, PRIM
 // attributes and CLUT version it was decoded from.

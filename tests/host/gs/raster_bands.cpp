@@ -1499,3 +1499,40 @@ TEST_F(RasterBands, UploadsBackToBackTakeOneFenceAfterThem)
     EXPECT_GT(waits.queuedWrites, uint64_t{4 * kPasses});
     EXPECT_LE(waits.serialFences, uint64_t{2 * kPasses});
 }
+
+// While the top stripe is still being drawn, the others wait at a fence for
+// it, and the threads looking for work see that with a read: a stripe left
+// at a fence not yet passed is not taken and left again each time work is
+// published or another stripe moves on, which in a frame of many fences cost
+// the drawing threads thousands of writes to the lines every fence check
+// reads. The pictures stay those of one thread.
+TEST_F(RasterBands, StripesHeldAtAFenceAreNotTakenAgainAndAgain)
+{
+    Random rnd{20261220};
+    Ops ops;
+    Passes p{rnd, ops};
+    p.d.start();
+    constexpr int kPasses = 6;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        // Slow drawing into the top stripe, quick drawing everywhere, and
+        // the frame read as a texture: behind a fence, which every other
+        // stripe meets long before the top one does.
+        p.d.reg(GS_SCISSOR_1, scissorReg(0, 127, 0, 31));
+        p.draw(kFrame2, GS_PSMCT32, kTextures, 600);
+        p.d.reg(GS_SCISSOR_1, scissorReg(0, 127, 0, kHeight - 1));
+        for (int piece = 0; piece < 20; ++piece)
+            p.draw(kFrame2, GS_PSMCT32, kTextures, 8);
+        p.draw(kFrame1, GS_PSMCT32, kFrame2, 200);
+    }
+    std::vector<uint8_t> memory = randomMemory(rnd, 96 * 8192);
+    Outcome one = run(ops, memory, 1);
+    constexpr int kStripesDrawn = (kHeight + 31) / 32;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        GsBandsStats stats;
+        expectSame(run(ops, memory, 4, false, 1, &stats), one, "4 threads, run " + std::to_string(attempt));
+        EXPECT_GE(stats.fences, uint64_t{kPasses});
+        // A stripe may be left at a fence by more than one thread when they
+        // meet it at once, and again once the fence before it is passed.
+        EXPECT_LE(stats.fenceStops, uint64_t{2} * stats.fences * kStripesDrawn);
+    }
+}
