@@ -144,7 +144,7 @@ BENCHMARK(BM_TexturedTriangles)
 // for a triangle's steps in u and v; and 1 to put every other sprite span's
 // v on a texel row's centre, as a match's post-process passes that magnify
 // twice do.
-void BM_TexelFetch(benchmark::State& state)
+void texelFetch(benchmark::State& state, uint32_t side)
 {
     gsTexelForceSse(state.range(4) != 0);
     const int texture = static_cast<int>(state.range(0));
@@ -161,10 +161,10 @@ void BM_TexelFetch(benchmark::State& state)
     s.pagesPerRow = texture == TEX_CT32 || texture == TEX_CT16 ? 4 : 2;
     s.ta0 = 0x40000000u;
     s.ta1 = 0x80000000u;
-    s.widthMask = s.heightMask = 255;
+    s.widthMask = s.heightMask = side - 1;
     s.wms = s.wmt = static_cast<int>(state.range(5));
-    s.maxu = s.maxv = 255;
-    s.scaleU = s.scaleV = 16.0f * 256;
+    s.maxu = s.maxv = static_cast<int>(side - 1);
+    s.scaleU = s.scaleV = 16.0f * static_cast<float>(side);
     static uint32_t palette[256];
     for (uint32_t i = 0; i < 256; ++i)
         palette[i] = i * 0x01030507u;
@@ -179,8 +179,8 @@ void BM_TexelFetch(benchmark::State& state)
     };
     for (GsTexelCoords& c : runs) {
         const float q = state.range(2) == 2 ? 1.0f : 0.5f + static_cast<float>(next() % 1000) / 2000.0f;
-        c.u = static_cast<int32_t>(next() % (256 * 16)) << 16;
-        c.v = static_cast<int32_t>(next() % (256 * 16)) << 16;
+        c.u = static_cast<int32_t>(next() % (side * 16)) << 16;
+        c.v = static_cast<int32_t>(next() % (side * 16)) << 16;
         c.du = 16 << 16;
         c.dv = static_cast<int32_t>(next() % 17) << 12;
         if (state.range(6) != 0) {
@@ -190,14 +190,15 @@ void BM_TexelFetch(benchmark::State& state)
                 c.v = static_cast<int32_t>(next() % 256 * 16 + 8) << 16;
         }
         c.q = q;
-        c.s = static_cast<float>(next() % 256) / 256.0f * q;
-        c.t = static_cast<float>(next() % 256) / 256.0f * q;
-        c.ds = q / 256.0f;
+        const float size = static_cast<float>(side);
+        c.s = static_cast<float>(next() % side) / size * q;
+        c.t = static_cast<float>(next() % side) / size * q;
+        c.ds = q / size;
         c.dt = 0.0f;
         c.dq = 0.0f;
         if (state.range(2) == 3) {
             // A surface seen at a slant: T and Q step too.
-            c.dt = static_cast<float>(static_cast<int>(next() % 33) - 16) / 16.0f * q / 256.0f;
+            c.dt = static_cast<float>(static_cast<int>(next() % 33) - 16) / 16.0f * q / size;
             c.dq = static_cast<float>(static_cast<int>(next() % 65) - 32) / 32.0f * q / 512.0f;
         }
         c.index = 0.0f;
@@ -217,6 +218,16 @@ void BM_TexelFetch(benchmark::State& state)
     state.SetLabel("pixels/s = items/s");
     gsTexelForceSse(false);
 }
+void BM_TexelFetch(benchmark::State& state) { texelFetch(state, 256); }
+// The same from a texture within one page of memory, as a match's are:
+// 32 x 32 texels of PSMCT32, 64 x 64 of PSMT8.
+void BM_TexelFetchOnePage(benchmark::State& state)
+{
+    texelFetch(state, state.range(0) == TEX_CT32 ? 32 : 64);
+}
+BENCHMARK(BM_TexelFetchOnePage)
+    ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {3}, {12, 32, 0}, {0, 1}, {0, 1}, {0}, {0}});
 BENCHMARK(BM_TexelFetch)
     ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
     ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32, 0}, {0}, {0}, {0}, {0}})
