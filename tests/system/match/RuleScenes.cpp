@@ -354,22 +354,30 @@ bool MeterPenalty(tScene& s)
     return true;
 }
 
+// The match's random numbers the smothered puck's shots are played under.
+constexpr unsigned int SMOTHER_SEED = 1;
+
 // The home skater that pad 0 drives shoots at the away goalie from 18 m
 // out; the goalie, in his crease logic, catches it and holds on.
 bool SmotheredPuck(tScene& s)
 {
-    tPlayer* shooter = cMatchDriver::PadPlayer(0);
-    if (shooter == nullptr)
-        return s.Stuck("pad 0 drives nobody");
     const tTeam& home = *pHome;
     const float dir = static_cast<float>(home.m_nDirection);
-    // A long shot may still ring off a post, go wide or in, as the match's
-    // random numbers have it: the shot is staged again until the goalie
-    // takes one.
+    // Whether a long shot is caught, rings off a post, bounces off the
+    // goalie's pads, goes wide or in is the match's random numbers' to say,
+    // and the match draws them from the console's clock and the numbers left
+    // by whatever ran before it in the program: the scene plays its shots
+    // under numbers of its own, so that it plays the same wherever it runs.
+    // The shot is still staged again until the goalie takes one.
+    g_unGameRandomSeed = SMOTHER_SEED;
     constexpr int ATTEMPTS = 8;
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
         // A second of play first: the goalies are set in their creases.
         s.Frames(SECOND);
+        // Asked afresh each time: a goal gives the sides new players.
+        tPlayer* shooter = cMatchDriver::PadPlayer(0);
+        if (shooter == nullptr)
+            return s.Stuck("pad 0 drives nobody");
         std::vector<tStagedPlayer> staged = {
             {0, shooter->m_nIndex, 2.0f, dir * (tNet::GOAL_LINE_Y - 18.0f), UpIce(home), 0.0f}};
         ClearTheRest(&staged, -1.0f);
