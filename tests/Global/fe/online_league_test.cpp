@@ -210,4 +210,53 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
     ExpectSame(League(), offline);
 }
 
+// Two consoles keeping leagues of their own (each player traded, edited
+// and made a profile his own way) link from one league, the disc's, on
+// default settings. Each gets its own back whole when it leaves online
+// play through the network screen, whatever the linked match changed.
+TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOwnBack)
+{
+    tLeague own[2], linked[2];
+    for (int console = 0; console < 2; ++console) {
+        tFERoster* roster = database->mDBRosters->GetRoster(static_cast<unsigned>(10 + console));
+        std::swap(roster->players[3], roster->players[7]);
+        Change(console);
+        own[console] = League();
+
+        // The network is up, as LINK MATCH finds it.
+        Net::m_bRunning = 1;
+        cNetRuntime::m_uiState = cNetRuntime::kStateRunning;
+        cNetRuntime::m_lastError = 1;
+        ASSERT_NE(Open("online_netconfig.fng"), nullptr);
+        Result(Net::ONLINE_NETWORK_UP);
+        EXPECT_EQ(database->mOnlineBackupCount, 0u) << "the network alone keeps the player's league";
+        Press(FE_ACCEPT);
+        Tick(1.0f / 60);
+        ASSERT_NE(Active("link_match.fng"), nullptr);
+        EXPECT_EQ(database->mOnlineBackupCount, 1u);
+        linked[console] = League();
+        EXPECT_EQ(database->mDBUsers->GetUserCount(), 0) << "no profiles online";
+
+        // What the match and its records change is online play's.
+        std::swap(database->mDBRosters->GetRoster(2)->players[4], database->mDBRosters->GetRoster(2)->players[6]);
+        database->mDBGame->GetGameSettings()->speed = 2;
+        // Back from the link screen, then from the network screen.
+        for (int press = 0; press < 4 && (Active("link_match.fng") || Active("online_netconfig.fng")); ++press) {
+            Press(FE_BACK);
+            Tick(1.0f / 60);
+        }
+        EXPECT_EQ(Active("online_netconfig.fng"), nullptr);
+        EXPECT_EQ(database->mOnlineBackupCount, 0u);
+        ExpectSame(League(), own[console]);
+    }
+    EXPECT_NE(own[0].rosters, own[1].rosters);
+    EXPECT_NE(linked[0].rosters, own[0].rosters);
+    // Online the profile table is empty: what its slots held before is
+    // nobody's.
+    EXPECT_EQ(linked[0].rosters, linked[1].rosters);
+    EXPECT_EQ(linked[0].lineups, linked[1].lineups);
+    EXPECT_EQ(linked[0].settings, linked[1].settings);
+    EXPECT_EQ(linked[1].userCount, 0);
+}
+
 }  // namespace

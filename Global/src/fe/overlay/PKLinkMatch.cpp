@@ -5,6 +5,7 @@
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/OnlinePlayScreens.h"
 #include "Global/src/fe/overlay/PKOnlineGameOptions.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
@@ -69,6 +70,10 @@ cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFF
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    // Both consoles play online play's own league, the disc's, whatever
+    // either player traded or edited: kept until online play is left (the
+    // network screen), through the match and back here after it.
+    onlineplay::EnterOwnLeague();
     const std::string& peer = netHostOnlineSettings().linkPeer;
     if (netHostOnlineSettings().linkCookie != 0)
         SetString("link_peer", "found through the service");
