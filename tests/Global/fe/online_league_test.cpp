@@ -19,8 +19,13 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
+#include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/platmain/Overlay.h"
@@ -257,6 +262,39 @@ TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOw
     EXPECT_EQ(linked[0].lineups, linked[1].lineups);
     EXPECT_EQ(linked[0].settings, linked[1].settings);
     EXPECT_EQ(linked[1].userCount, 0);
+}
+
+// Online play's league comes with default settings, but the match rules
+// the inviting player chose before he linked are the ones both consoles
+// play; his own come back whole after.
+TEST_F(OnlineLeague, TheLinkOffersTheMatchRulesTheInvitingPlayerChose)
+{
+    tGameSettings* live = database->mDBGame->GetGameSettings();
+    live->periodLength = 4;
+    live->speed = 2;
+    const tLeague own = League();
+    ASSERT_NE(Open("link_match.fng"), nullptr);
+    ASSERT_EQ(database->mOnlineBackupCount, 1u);
+    ASSERT_NE(live->periodLength, 4) << "online play's defaults";
+
+    cProtocol::Initialize();
+    cReliableUDP::Initialize();
+    cSession::Initialize();
+    cHostURL peer;
+    peer.SetURL("netruntime://10.0.0.2:3658");
+    ASSERT_EQ(cSession::CreateSession("LobbySession", ""), 1);
+    ASSERT_EQ(cSession::AddHost(peer), 1);
+    EXPECT_EQ(cPKLinkMatch::OfferOwnSettings(cSession::GetPeerHost()), 1);
+    EXPECT_EQ(live->periodLength, 4);
+    EXPECT_EQ(live->speed, 2);
+    cSession::Destroy();
+    cReliableUDP::Destroy();
+    cProtocol::Destroy();
+
+    pk->FreeAllPackages();
+    onlineplay::End();
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
+    ExpectSame(League(), own);
 }
 
 }  // namespace
