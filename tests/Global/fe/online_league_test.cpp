@@ -19,8 +19,13 @@
 #include "Global/src/fe/FEManager.h"
 #include "Global/src/fe/PKManager.h"
 #include "Global/src/fe/overlay/PKOnlineLobby.h"
+#include "Global/src/fe/overlay/PKLinkMatch.h"
 #include "Global/src/fe/overlay/PKOnlineLogon.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Host.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntime.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Protocol.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/User.h"
 #include "psx2/src/dunmarnet/DunmarNetInterface.h"
 #include "psx2/src/platmain/Overlay.h"
@@ -208,6 +213,88 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
     EXPECT_EQ(manager.mFEArea, eFE_ARCADE);
     EXPECT_EQ(database->mOnlineBackupCount, 0u);
     ExpectSame(League(), offline);
+}
+
+// Two consoles keeping leagues of their own (each player traded, edited
+// and made a profile his own way) link from one league, the disc's, on
+// default settings. Each gets its own back whole when it leaves online
+// play through the network screen, whatever the linked match changed.
+TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOwnBack)
+{
+    tLeague own[2], linked[2];
+    for (int console = 0; console < 2; ++console) {
+        tFERoster* roster = database->mDBRosters->GetRoster(static_cast<unsigned>(10 + console));
+        std::swap(roster->players[3], roster->players[7]);
+        Change(console);
+        own[console] = League();
+
+        // The network is up, as LINK MATCH finds it.
+        Net::m_bRunning = 1;
+        cNetRuntime::m_uiState = cNetRuntime::kStateRunning;
+        cNetRuntime::m_lastError = 1;
+        ASSERT_NE(Open("online_netconfig.fng"), nullptr);
+        Result(Net::ONLINE_NETWORK_UP);
+        EXPECT_EQ(database->mOnlineBackupCount, 0u) << "the network alone keeps the player's league";
+        Press(FE_ACCEPT);
+        Tick(1.0f / 60);
+        ASSERT_NE(Active("link_match.fng"), nullptr);
+        EXPECT_EQ(database->mOnlineBackupCount, 1u);
+        linked[console] = League();
+        EXPECT_EQ(database->mDBUsers->GetUserCount(), 0) << "no profiles online";
+
+        // What the match and its records change is online play's.
+        std::swap(database->mDBRosters->GetRoster(2)->players[4], database->mDBRosters->GetRoster(2)->players[6]);
+        database->mDBGame->GetGameSettings()->speed = 2;
+        // Back from the link screen, then from the network screen.
+        for (int press = 0; press < 4 && (Active("link_match.fng") || Active("online_netconfig.fng")); ++press) {
+            Press(FE_BACK);
+            Tick(1.0f / 60);
+        }
+        EXPECT_EQ(Active("online_netconfig.fng"), nullptr);
+        EXPECT_EQ(database->mOnlineBackupCount, 0u);
+        ExpectSame(League(), own[console]);
+    }
+    EXPECT_NE(own[0].rosters, own[1].rosters);
+    EXPECT_NE(linked[0].rosters, own[0].rosters);
+    // Online the profile table is empty: what its slots held before is
+    // nobody's.
+    EXPECT_EQ(linked[0].rosters, linked[1].rosters);
+    EXPECT_EQ(linked[0].lineups, linked[1].lineups);
+    EXPECT_EQ(linked[0].settings, linked[1].settings);
+    EXPECT_EQ(linked[1].userCount, 0);
+}
+
+// Online play's league comes with default settings, but the match rules
+// the inviting player chose before he linked are the ones both consoles
+// play; his own come back whole after.
+TEST_F(OnlineLeague, TheLinkOffersTheMatchRulesTheInvitingPlayerChose)
+{
+    tGameSettings* live = database->mDBGame->GetGameSettings();
+    live->periodLength = 4;
+    live->speed = 2;
+    const tLeague own = League();
+    ASSERT_NE(Open("link_match.fng"), nullptr);
+    ASSERT_EQ(database->mOnlineBackupCount, 1u);
+    ASSERT_NE(live->periodLength, 4) << "online play's defaults";
+
+    cProtocol::Initialize();
+    cReliableUDP::Initialize();
+    cSession::Initialize();
+    cHostURL peer;
+    peer.SetURL("netruntime://10.0.0.2:3658");
+    ASSERT_EQ(cSession::CreateSession("LobbySession", ""), 1);
+    ASSERT_EQ(cSession::AddHost(peer), 1);
+    EXPECT_EQ(cPKLinkMatch::OfferOwnSettings(cSession::GetPeerHost()), 1);
+    EXPECT_EQ(live->periodLength, 4);
+    EXPECT_EQ(live->speed, 2);
+    cSession::Destroy();
+    cReliableUDP::Destroy();
+    cProtocol::Destroy();
+
+    pk->FreeAllPackages();
+    onlineplay::End();
+    EXPECT_EQ(database->mOnlineBackupCount, 0u);
+    ExpectSame(League(), own);
 }
 
 }  // namespace

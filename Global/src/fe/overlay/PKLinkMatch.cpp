@@ -4,7 +4,9 @@
 
 #include "Global/src/FEng/FEHash.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBManager.h"
 #include "Global/src/fe/FEManager.h"
+#include "Global/src/fe/overlay/OnlinePlayScreens.h"
 #include "Global/src/fe/overlay/PKOnlineGameOptions.h"
 #include "Global/src/fe/overlay/ScreenSupport.h"
 #include "Global/src/sound/SFXManager.h"
@@ -32,6 +34,11 @@ const char* const kEntries[2] = {"INVITE", "ACCEPT"};
 constexpr unsigned char kSettingsKind = 0x77;
 const char kSettingsText[] = "linkgame";
 constexpr unsigned int kSettingsMessageSize = 256;
+
+// Online play's league comes with default settings: the match rules the
+// player chose are the ones he links with, kept from before it.
+tGameSettings gPlayersOwnSettings;
+bool gKeptPlayersOwnSettings = false;
 
 // Negotiation datagrams reaching the game socket while the screen asks. A
 // handler of the screen's own: handlers are removed by their function, and
@@ -69,6 +76,14 @@ cPKLinkMatch::cPKLinkMatch(const char* packageName) : cPackage(packageName, 0xFF
     SetButtonSound(ePKS_UP, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_DOWN, ET_SE_MENU_GEN_TOGGLE_MED);
     SetButtonSound(ePKS_ACCEPT, ET_SE_MENU_ACCEPT);
+    // Both consoles play online play's own league, the disc's, whatever
+    // either player traded or edited: kept until online play is left (the
+    // network screen), through the match and back here after it.
+    if (pDBManager && pDBManager->mOnlineBackupCount == 0 && cDBGame::mDBGameInstance) {
+        cDBGame::mDBGameInstance->GetSettings(&gPlayersOwnSettings);
+        gKeptPlayersOwnSettings = true;
+    }
+    onlineplay::EnterOwnLeague();
     const std::string& peer = netHostOnlineSettings().linkPeer;
     if (netHostOnlineSettings().linkCookie != 0)
         SetString("link_peer", "found through the service");
@@ -170,8 +185,9 @@ int cPKLinkMatch::OfferOwnSettings(cHost* peer)
         return 0;
     // As the lobby's host offers its game: its own settings, settled, and
     // played by both consoles with the defaults for everything else.
+    const bool kept = gKeptPlayersOwnSettings && pDBManager && pDBManager->mOnlineBackupCount > 0;
     cNetGameSettings offer;
-    cPKOnlineGameOptions::Settle(offer, match);
+    cPKOnlineGameOptions::Settle(offer, kept ? &gPlayersOwnSettings : match);
     char fields[kSettingsMessageSize / 2];
     offer.MakeSettingsString(fields, sizeof fields);
     cMessage message(kSettingsMessageSize);

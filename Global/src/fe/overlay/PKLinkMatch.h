@@ -6,9 +6,10 @@
 // choice follows on network pads. With online.cfg's link_cookie the peer's
 // address is first asked of the service's NAT negotiation servers, as the
 // lobby does, and the connection is negotiated again when the match has
-// loaded. Both play the inviting console's match settings, sent with the
-// start. Presses are ignored while it waits; back cancels. Two consoles
-// that both INVITE are both told so and choose again.
+// loaded. Both play the match rules the inviting console's player chose,
+// sent with the start, on online play's own league (entered when the screen opens, left
+// with online play). Presses are ignored while it waits; back cancels. Two
+// consoles that both INVITE are both told so and choose again.
 #pragma once
 
 #include "Global/src/fe/Package.h"
