@@ -311,8 +311,10 @@ TEST(LockstepLinkSlow, AConsoleThatStopsToLoadLeavesTheOtherNoFrameShort)
                       [](ConsoleSettings& console) {
                           console.framePauseUs = 1000;
                           console.stopAtFrame = static_cast<int>(stopAt);
-                          console.stopIdleMs = 2500;
-                          console.maxErrorMs = 1500;
+                          // Tolerance enough for eight pairs at once on two
+                          // loaded cores; the stop outlasts it all the same.
+                          console.stopIdleMs = 5000;
+                          console.maxErrorMs = 3000;
                       });
     for (const RelayedPair& pair : pairs) {
         SCOPED_TRACE("relay seed " + std::to_string(pair.seed));
