@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "Global/src/db/DBCustomTeams.h"
 #include "Global/src/db/DBGame.h"
+#include "Global/src/db/DBLines.h"
 #include "Global/src/db/DBLineups.h"
 #include "Global/src/db/DBManager.h"
+#include "Global/src/db/DBPlayers.h"
 #include "Global/src/db/DBRosters.h"
+#include "Global/src/db/DBTeams.h"
 #include "Global/src/db/DBUsers.h"
 #include "Global/src/eventman/EventManager.h"
 #include "Global/src/fe/FEManager.h"
@@ -47,10 +51,14 @@ std::vector<uint8_t> BytesOf(const T* p, size_t count)
     return std::vector<uint8_t>(b, b + sizeof(T) * count);
 }
 
-// What the player keeps offline, as bytes.
+// What the player keeps offline, as bytes: the league and settings, and
+// every table a match is set up from (players, teams, lines, the sides last
+// chosen with their jerseys and arena).
 struct tLeague {
     std::vector<uint8_t> rosters, lineups, users, settings;
     int userCount = 0;
+    std::vector<uint8_t> players, teams, lines, sides;
+    std::vector<unsigned> counts;
 };
 
 // The online screens over a database of the test disc's league.
@@ -92,7 +100,52 @@ protected:
         l.users = BytesOf(database->mDBUsers->mUserDB, cDBUsers::MAX_USERS);
         l.userCount = database->mDBUsers->GetUserCount();
         l.settings = BytesOf(database->mDBGame->GetGameSettings(), 1);
+        MatchTables(&l);
         return l;
+    }
+    void MatchTables(tLeague* l) const
+    {
+        const cDBPlayers* players = database->mDBPlayers;
+        const cDBTeams* teams = database->mDBTeams;
+        const cDBLines* lines = database->mDBLines;
+        const cDBRosters* rosters = database->mDBRosters;
+        const cDBLineups* lineups = database->mDBLineups;
+        cDBGame* game = database->mDBGame;
+        l->players = BytesOf(players->mPlayerDB, static_cast<size_t>(players->GetTableSize()));
+        l->teams = BytesOf(teams->mTeamDB, teams->GetTableSize());
+        l->lines = BytesOf(lines->mLineDB, lines->GetTableSize());
+        for (int side = 0; side < 2; ++side) {
+            auto add = [l](const std::vector<uint8_t>& b) { l->sides.insert(l->sides.end(), b.begin(), b.end()); };
+            add(BytesOf(game->mPlayers[side], cDBGame::NUM_ROSTER_SLOTS));
+            add(BytesOf(game->GetTeam(side), 1));
+            add(BytesOf(game->GetRoster(side), 1));
+            add(BytesOf(&game->mOnIce[side], 1));
+        }
+        l->counts = {static_cast<unsigned>(players->mCustomPlayerCount),
+                     static_cast<unsigned>(players->mSeasonCreatedPlayerCount),
+                     teams->mCustomTeamCount,
+                     teams->mSeasonCustomTeamCount,
+                     lines->mCustomLineCount,
+                     static_cast<unsigned>(rosters->mCustomRosterCount),
+                     static_cast<unsigned>(rosters->mSeasonCustomRosterCount),
+                     lineups->mCustomLineupCount,
+                     lineups->mCustomSeasonLineupCount,
+                     game->mGameTeams[eHOME],
+                     game->mGameTeams[eAWAY],
+                     game->mExhibitionTeams[eHOME],
+                     game->mExhibitionTeams[eAWAY],
+                     game->mJerseys[eHOME],
+                     game->mJerseys[eAWAY],
+                     manager.mArenaIndex};
+    }
+    // The tables a linked match is set up from, one console against the other.
+    static void ExpectSameMatchTables(const tLeague& a, const tLeague& b)
+    {
+        EXPECT_EQ(a.players, b.players) << "the player table";
+        EXPECT_EQ(a.teams, b.teams) << "the team table";
+        EXPECT_EQ(a.lines, b.lines) << "the line table";
+        EXPECT_EQ(a.sides, b.sides) << "the sides the match starts from";
+        EXPECT_EQ(a.counts, b.counts) << "created players, custom teams, sides, jerseys, arena";
     }
     static void ExpectSame(const tLeague& a, const tLeague& b)
     {
@@ -101,6 +154,33 @@ protected:
         EXPECT_EQ(a.users, b.users);
         EXPECT_EQ(a.userCount, b.userCount);
         EXPECT_EQ(a.settings, b.settings);
+        ExpectSameMatchTables(a, b);
+    }
+    // What else a player makes his own offline: a player edited and one
+    // created, a team of his own built, a team's starting line changed, an
+    // arena given to a team, and the sides and jerseys of his last match.
+    void Customise()
+    {
+        cDBRosters* rosters = database->mDBRosters;
+        cDBPlayers* players = database->mDBPlayers;
+        tFEPlayer* edited = players->GetPlayer(rosters->GetRoster(3)->players[4]);
+        ASSERT_NE(edited, nullptr);
+        edited->speed[0] = static_cast<uint8_t>(edited->speed[0] + 7);
+        cDBPlayers::CalcOverall(edited);
+        tFEPlayer created = *edited;
+        ASSERT_GE(players->CreatePlayer(&created, false), 0);
+        ASSERT_EQ(AutoBuildTeamFromExisting("Mine", 5, eATS_OFFENSIVE), static_cast<int>(DB_OK));
+        tFELine* line = database->mDBLines->GetLine(8);
+        ASSERT_NE(line, nullptr);
+        std::swap(line->players[0], line->players[2]);
+        std::swap(line->players[3], line->players[4]);
+        database->mDBTeams->GetTeam(12)->stadiumIndex = 40;
+        cDBGame* game = database->mDBGame;
+        game->SetTeamIndex(eHOME, 12);
+        game->SetTeamIndex(eAWAY, database->mDBTeams->mDefaultTeamCount);  // his own team
+        game->BackupExhibitionTeams();
+        game->mJerseys[eHOME] = 3;
+        game->mJerseys[eAWAY] = 2;
     }
     // A trade, a goalie put in, a profile and two settings: what a player
     // changes, offline (n 0) or online (n 1).
@@ -216,8 +296,10 @@ TEST_F(OnlineLeague, TheLobbyAfterAnOnlineMatchLeadsOutOfOnlinePlayWithTheOfflin
 }
 
 // Two consoles keeping leagues of their own (each player traded, edited
-// and made a profile his own way) link from one league, the disc's, on
-// default settings. Each gets its own back whole when it leaves online
+// and made a profile his own way; one also edited and created players,
+// built a team, changed a starting line and last played other sides) link
+// from one league, the disc's, on default settings: every table the match
+// is set up from is the same on both. Each gets its own back whole when it leaves online
 // play through the network screen, whatever the linked match changed.
 TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOwnBack)
 {
@@ -226,6 +308,8 @@ TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOw
         tFERoster* roster = database->mDBRosters->GetRoster(static_cast<unsigned>(10 + console));
         std::swap(roster->players[3], roster->players[7]);
         Change(console);
+        if (console == 1)
+            Customise();
         own[console] = League();
 
         // The network is up, as LINK MATCH finds it.
@@ -245,6 +329,8 @@ TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOw
         // What the match and its records change is online play's.
         std::swap(database->mDBRosters->GetRoster(2)->players[4], database->mDBRosters->GetRoster(2)->players[6]);
         database->mDBGame->GetGameSettings()->speed = 2;
+        std::swap(database->mDBLines->GetLine(2)->players[0], database->mDBLines->GetLine(2)->players[1]);
+        database->mDBGame->SetTeamIndex(eAWAY, 9);
         // Back from the link screen, then from the network screen.
         for (int press = 0; press < 4 && (Active("link_match.fng") || Active("online_netconfig.fng")); ++press) {
             Press(FE_BACK);
@@ -262,6 +348,11 @@ TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOw
     EXPECT_EQ(linked[0].lineups, linked[1].lineups);
     EXPECT_EQ(linked[0].settings, linked[1].settings);
     EXPECT_EQ(linked[1].userCount, 0);
+    // The tables the match is set up from are the disc's on both, and the
+    // custom player's own are not.
+    ExpectSameMatchTables(linked[0], linked[1]);
+    EXPECT_NE(own[1].players, linked[1].players);
+    EXPECT_NE(own[1].lines, linked[1].lines);
 }
 
 // Online play's league comes with default settings, but the match rules
