@@ -13,6 +13,8 @@ cDBLines* cDBLines::mDBLinesInstance = nullptr;
 
 namespace {
 
+constexpr const char* kLinesFile = "fe\\lines.db";
+
 // The player of that uid on the team's roster, or null.
 const tFEPlayer* RosterPlayer(unsigned team, unsigned uid)
 {
@@ -90,26 +92,44 @@ cDBLines::cDBLines(const char* name) : cDB(name, 0, true, FE_LINE_SIZE, DB_MAX_D
     bMemSet(mLineDB, 0xFF, bytes);
     bMemSet(mBackupLineDB, 0xFF, bytes);
     cDBMemUsage::mMemUsage += 2 * bytes;
-    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
-        ReadFELine(mDBFile + i * FE_LINE_SIZE, &mLineDB[i]);
+    TakeDefaultLines(mDBFile, mDefaultLineCount, name);
+    FreeDBFile();
+}
+
+void cDBLines::TakeDefaultLines(const uint8_t* image, uint32_t count, const char* name)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        ReadFELine(image + i * FE_LINE_SIZE, &mLineDB[i]);
     // A line naming players its team does not have is filled from the
     // roster instead, as an empty one is.
     uint32_t bad = 0, first = 0;
-    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         if (ClearBadPlaces(i, &mLineDB[i]) && bad++ == 0)
             first = i;
-    mUsableLineCount = mDefaultLineCount - bad;
+    mUsableLineCount = count - bad;
     // With no line left whole the manager stops the program, naming it.
     if (bad > 0 && mUsableLineCount > 0) {
         char what[160];
         bSNPrintf(what, sizeof what,
                   "%u of its %u lines (the first line %u) name players not on their team's roster; those places "
                   "are filled from the roster",
-                  bad, mDefaultLineCount, first);
+                  bad, count, first);
         bReportDataError(name, what);
     }
-    for (uint32_t i = 0; i < mDefaultLineCount; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         SetDefaultLine(i);
+}
+
+void cDBLines::ReloadLines()
+{
+    std::memset(mLineDB, 0xFF, GetTableSize() * sizeof(tFELine));
+    mCustomLineCount = 0;
+    const uint8_t* image = LoadDBFile(kLinesFile);
+    uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_LINE_SIZE : 0;
+    // The table was sized for the first file; a longer one cannot grow it.
+    if (count > mDefaultLineCount)
+        count = mDefaultLineCount;
+    TakeDefaultLines(image, count, kLinesFile);
     FreeDBFile();
 }
 

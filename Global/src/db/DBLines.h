@@ -47,4 +47,11 @@ public:
     void ClearLines();
     void BackupLines();
     void RestoreLines();
+    // The file's lines again, filled from the rosters as at start (the
+    // rosters and players are to be the files' first), and no custom lines.
+    void ReloadLines();
+
+private:
+    // Reads the first count lines of a lines file image and fills them.
+    void TakeDefaultLines(const uint8_t* image, uint32_t count, const char* name);
 };

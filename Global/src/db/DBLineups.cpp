@@ -114,6 +114,11 @@ cDBLineups::cDBLineups(const char* name) : cDB(name, 0, true, FE_LINEUP_SIZE, DB
     cDBMemUsage::mMemUsage += bytes + backupBytes;
     CopyFileLineups(mDBFile, mDefaultLineupCount, name);
     FreeDBFile();
+    RepairDefaultLineups();
+}
+
+void cDBLineups::RepairDefaultLineups()
+{
     // A line-up naming players its team does not have gets the roster's
     // best in those places instead.
     uint32_t bad = 0, first = 0;
@@ -292,6 +297,15 @@ void cDBLineups::ReloadLineups()
     uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_LINEUP_SIZE : 0;
     CopyFileLineups(image, count, mFileName);
     FreeDBFile();
+}
+
+void cDBLineups::ReloadDefaultLineups()
+{
+    std::memset(mLineupDB, 0xFF, GetTableSize() * sizeof(tFELineup));
+    mCustomLineupCount = 0;
+    mCustomSeasonLineupCount = 0;
+    ReloadLineups();
+    RepairDefaultLineups();
 }
 
 void cDBLineups::BackupLineups()

@@ -66,10 +66,15 @@ public:
     int Repair(unsigned team);
 
     void ReloadLineups();
+    // The whole table as at start: the file's line-ups repaired from the
+    // rosters (the files' first), and no custom or season line-ups.
+    void ReloadDefaultLineups();
     void BackupLineups();
     void RestoreLineups();
 
 private:
     // Copies the file's records into the first D line-ups, checking them.
     void CopyFileLineups(const uint8_t* image, uint32_t count, const char* name);
+    // Fills the places of the default line-ups that name nobody of the team.
+    void RepairDefaultLineups();
 };

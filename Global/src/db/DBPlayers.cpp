@@ -185,7 +185,12 @@ cDBPlayers::cDBPlayers(const char* name)
     mBackupPlayerDB = static_cast<tFEPlayer*>(bMalloc(NUM_CREATED_PLAYERS * FE_PLAYER_SIZE, 0x10));
     bMemSet(mBackupPlayerDB, 0xFF, NUM_CREATED_PLAYERS * FE_PLAYER_SIZE);
     cDBMemUsage::mMemUsage += NUM_CREATED_PLAYERS * FE_PLAYER_SIZE;
+    PrepareDefaultRecords();
+    mDBLoaded = 1;
+}
 
+void cDBPlayers::PrepareDefaultRecords()
+{
     // Rosters, lines and saves name a player by his uid: a second record
     // with the same uid could never be found, and a player without a name
     // is no player. Both are refused, and counted on one line rather than
@@ -221,7 +226,33 @@ cDBPlayers::cDBPlayers(const char* name)
             bSNPrintf(what, sizeof what, "%d player records have no name; refused", nameless);
         bReportDataError(kPlayersFile, what);
     }
-    mDBLoaded = 1;
+}
+
+void cDBPlayers::ReloadDatabase()
+{
+    // The table is the image the players were first read into: the file
+    // comes again into a block of its own, which goes once it is read.
+    uint8_t* const table = mDBFile;
+    const int32_t length = mFileLength;
+    const int32_t extra = mExtraAllocation;
+    const uint8_t state = mFileState;
+    mExtraAllocation = 0;
+    const uint8_t* image = LoadDBFile(kPlayersFile);
+    int records = mFileLength / FE_PLAYER_SIZE;
+    // The table was sized for the first file; a longer one cannot grow it.
+    if (records > mDefaultPlayerCount)
+        records = mDefaultPlayerCount;
+    bMemSet(mPlayerDB, 0xFF, GetTableSize() * FE_PLAYER_SIZE);
+    for (int i = 0; i < records; ++i)
+        ReadFEPlayer(image + i * FE_PLAYER_SIZE, &mPlayerDB[i]);
+    FreeDBFile();
+    mDBFile = table;
+    mFileLength = length;
+    mExtraAllocation = extra;
+    mFileState = state;
+    mCustomPlayerCount = 0;
+    mSeasonCreatedPlayerCount = 0;
+    PrepareDefaultRecords();
 }
 
 cDBPlayers::~cDBPlayers()

@@ -142,6 +142,9 @@ public:
     int GetTableSize() const { return mDefaultPlayerCount + NUM_CREATED_PLAYERS; }
 
     void BackupPlayers();
+    // The file's players again, as they were read at start, and no created
+    // players: the rosters are to be rebuilt after it.
+    void ReloadDatabase();
 
     static void CalcOverall(tFEPlayer* p);
     static void CalcBaseAttributes(tFEPlayer* p, unsigned heightIn, unsigned weightLbs);
@@ -156,4 +159,6 @@ private:
     // Checks a default record from the file; false when it must be refused.
     bool CheckDefaultRecord(int index);
     void PrepareDefaultRecord(tFEPlayer* p);
+    // Checks and prepares every default record read from the file.
+    void PrepareDefaultRecords();
 };

@@ -250,7 +250,11 @@ cDBRosters::cDBRosters(const char* name, cDBPlayers* players)
 
     BuildDefaultRosters(mDBFile, mDefaultRosterCount);
     FreeDBFile();
+    PrepareRosteredPlayers();
+}
 
+void cDBRosters::PrepareRosteredPlayers()
+{
     for (int team = 0; team < mDefaultRosterCount; ++team) {
         for (int slot = 0; slot < FE_ROSTER_SLOTS; ++slot) {
             tFEPlayer* p = mDBPlayer->GetPlayer(mRosterDB[team].players[slot]);
@@ -752,6 +756,16 @@ void cDBRosters::ReloadDatabase()
         mFreeAgentDB[i].player = DB_EMPTY_UID;
     BuildDefaultRosters(image, records);
     FreeDBFile();
+}
+
+void cDBRosters::ClearCustomRosters()
+{
+    for (int team = mDefaultRosterCount; team < GetTableSize(); ++team) {
+        EmptyRoster(static_cast<unsigned>(team));
+        EmptyStats(static_cast<unsigned>(team));
+    }
+    mCustomRosterCount = 0;
+    mSeasonCustomRosterCount = 0;
 }
 
 void cDBRosters::BackupRoster()

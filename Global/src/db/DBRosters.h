@@ -170,6 +170,11 @@ public:
     void ClearStats();
     void ClearRoster();
     void ReloadDatabase();
+    // The default teams' players rated and given their special heads, as
+    // at start (after the players and rosters come from the files).
+    void PrepareRosteredPlayers();
+    // The custom and season teams' rosters emptied, and none counted.
+    void ClearCustomRosters();
     void BackupRoster();
     void RestoreRoster();
     void BackupFreeAgent();

@@ -4,12 +4,14 @@
 // bracket or an online session change the league and give it back.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "Global/src/db/DBLittleEndian.h"
 #include "Global/src/db/DBLines.h"
 #include "Global/src/db/DBSaveImages.h"
 #include "Global/src/db/DBSeasonModes.h"
+#include "Global/src/fe/FEManager.h"
 #include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 
@@ -156,16 +158,147 @@ bool cDBManager::VerifyCheckSum(void* image, eFILE_TYPE type)
 // and a season or bracket may already hold them (its end restores the
 // league from before it). So everything online play replaces is also kept
 // here, whole, and comes back from here.
+//
+// Two consoles linked in lock-step must also set their match up from the
+// same tables: the players (edited and created ones), the teams (custom
+// ones, an arena given to a team), the lines, and the sides, jerseys and
+// arena last chosen. Those too are kept here and the disc's put in place.
 struct cDBManager::tOnlineKeep {
     std::vector<tFERoster> rosters;
     std::vector<tFERosterStats> stats;
+    int32_t customRosters = 0;
+    int32_t seasonRosters = 0;
     std::vector<tFEFreeAgent> agents;
     int32_t agentCount = 0;
     int32_t createdAgents = 0;
     std::vector<tFELineup> lineups;
     uint32_t usableLineups = 0;
+    uint32_t customLineups = 0;
+    uint32_t seasonLineups = 0;
     tGameSettings settings{};
+
+    std::vector<tFEPlayer> players;
+    int32_t customPlayers = 0;
+    int32_t seasonCreated[cDBPlayers::MAX_SEASON_CREATED_PLAYERS] = {};
+    int32_t seasonCreatedCount = 0;
+    std::vector<tFETeam> teams;
+    uint32_t usableTeams = 0;
+    uint32_t customTeams = 0;
+    uint32_t seasonTeams = 0;
+    std::vector<tFELine> lines;
+    uint32_t usableLines = 0;
+    uint32_t customLines = 0;
+
+    // The match's sides as the store holds them.
+    uint32_t gameTeams[2] = {};
+    uint32_t exhibitionTeams[2] = {};
+    uint32_t jerseys[2] = {};
+    tOnIce onIce[2] = {};
+    tFETeam sideTeams[2] = {};
+    tFERoster sideRosters[2] = {};
+    std::vector<tFEPlayer> sidePlayers[2];
+    unsigned arena = 0;
+    unsigned fantasyArena = 0;
 };
+
+namespace {
+
+void KeepMatchTables(cDBManager* m, cDBManager::tOnlineKeep* keep)
+{
+    cDBPlayers* players = m->mDBPlayers;
+    keep->players.assign(players->mPlayerDB, players->mPlayerDB + players->GetTableSize());
+    keep->customPlayers = players->mCustomPlayerCount;
+    std::copy(std::begin(players->mSeasonCreatedPlayers), std::end(players->mSeasonCreatedPlayers),
+              keep->seasonCreated);
+    keep->seasonCreatedCount = players->mSeasonCreatedPlayerCount;
+    cDBTeams* teams = m->mDBTeams;
+    keep->teams.assign(teams->mTeamDB, teams->mTeamDB + teams->GetTableSize());
+    keep->usableTeams = teams->mUsableTeamCount;
+    keep->customTeams = teams->mCustomTeamCount;
+    keep->seasonTeams = teams->mSeasonCustomTeamCount;
+    cDBLines* lines = m->mDBLines;
+    keep->lines.assign(lines->mLineDB, lines->mLineDB + lines->GetTableSize());
+    keep->usableLines = lines->mUsableLineCount;
+    keep->customLines = lines->mCustomLineCount;
+    keep->customRosters = m->mDBRosters->mCustomRosterCount;
+    keep->seasonRosters = m->mDBRosters->mSeasonCustomRosterCount;
+    keep->customLineups = m->mDBLineups->mCustomLineupCount;
+    keep->seasonLineups = m->mDBLineups->mCustomSeasonLineupCount;
+
+    cDBGame* game = m->mDBGame;
+    for (int side = 0; side < 2; ++side) {
+        keep->gameTeams[side] = game->mGameTeams[side];
+        keep->exhibitionTeams[side] = game->mExhibitionTeams[side];
+        keep->jerseys[side] = game->mJerseys[side];
+        keep->onIce[side] = game->mOnIce[side];
+        keep->sideTeams[side] = *game->GetTeam(side);
+        keep->sideRosters[side] = *game->GetRoster(side);
+        keep->sidePlayers[side].assign(game->mPlayers[side], game->mPlayers[side] + cDBGame::NUM_ROSTER_SLOTS);
+    }
+    if (pFEManager) {
+        keep->arena = pFEManager->mArenaIndex;
+        keep->fantasyArena = pFEManager->mUseFantasyArena;
+    }
+}
+
+// The tables as the disc gives them at start, in the order the stores are
+// first built: the players, their rosters, the teams, the lines filled from
+// the rosters, the line-ups, then the team ratings; and the sides a match
+// starts from at start, in their first jerseys.
+void PutDiscMatchTables(cDBManager* m)
+{
+    m->mDBPlayers->ReloadDatabase();
+    m->mDBRosters->ReloadDatabase();
+    m->mDBRosters->ClearCustomRosters();
+    m->mDBRosters->PrepareRosteredPlayers();
+    m->mDBTeams->ReloadDatabase();
+    m->mDBLines->ReloadLines();
+    m->mDBLineups->ReloadDefaultLineups();
+    m->mDBTeams->CalcAllTeamsAttributes();
+    cDBGame* game = m->mDBGame;
+    game->RandomizeTeams();
+    game->mJerseys[eHOME] = 0;
+    game->mJerseys[eAWAY] = 1;
+}
+
+void RestoreMatchTables(cDBManager* m, const cDBManager::tOnlineKeep& keep)
+{
+    cDBPlayers* players = m->mDBPlayers;
+    std::copy(keep.players.begin(), keep.players.end(), players->mPlayerDB);
+    players->mCustomPlayerCount = keep.customPlayers;
+    std::copy(std::begin(keep.seasonCreated), std::end(keep.seasonCreated), players->mSeasonCreatedPlayers);
+    players->mSeasonCreatedPlayerCount = keep.seasonCreatedCount;
+    cDBTeams* teams = m->mDBTeams;
+    std::copy(keep.teams.begin(), keep.teams.end(), teams->mTeamDB);
+    teams->mUsableTeamCount = keep.usableTeams;
+    teams->mCustomTeamCount = keep.customTeams;
+    teams->mSeasonCustomTeamCount = keep.seasonTeams;
+    cDBLines* lines = m->mDBLines;
+    std::copy(keep.lines.begin(), keep.lines.end(), lines->mLineDB);
+    lines->mUsableLineCount = keep.usableLines;
+    lines->mCustomLineCount = keep.customLines;
+    m->mDBRosters->mCustomRosterCount = keep.customRosters;
+    m->mDBRosters->mSeasonCustomRosterCount = keep.seasonRosters;
+    m->mDBLineups->mCustomLineupCount = keep.customLineups;
+    m->mDBLineups->mCustomSeasonLineupCount = keep.seasonLineups;
+
+    cDBGame* game = m->mDBGame;
+    for (int side = 0; side < 2; ++side) {
+        game->mGameTeams[side] = keep.gameTeams[side];
+        game->mExhibitionTeams[side] = keep.exhibitionTeams[side];
+        game->mJerseys[side] = keep.jerseys[side];
+        game->mOnIce[side] = keep.onIce[side];
+        *game->GetTeam(side) = keep.sideTeams[side];
+        *game->GetRoster(side) = keep.sideRosters[side];
+        std::copy(keep.sidePlayers[side].begin(), keep.sidePlayers[side].end(), game->mPlayers[side]);
+    }
+    if (pFEManager) {
+        pFEManager->mArenaIndex = keep.arena;
+        pFEManager->mUseFantasyArena = keep.fantasyArena;
+    }
+}
+
+}  // namespace
 
 // ---- Settings image --------------------------------------------------------
 
@@ -830,6 +963,7 @@ void cDBManager::EnterOnlineMode()
         keep.usableLineups = mDBLineups->mUsableLineupCount;
         // Settings lent to a match are the player's own, whatever is live.
         mDBGame->GetSettings(&keep.settings);
+        KeepMatchTables(this, &keep);
 
         // Inside a season the stores' backups hold the league from before
         // it, for the season's end: they stay so.
@@ -840,11 +974,9 @@ void cDBManager::EnterOnlineMode()
         if (mBackup == 0) {
             mDBRosters->BackupRoster();
             mDBRosters->BackupFreeAgent();
-        }
-        mDBRosters->ReloadDatabase();
-        if (mBackup == 0)
             mDBLineups->BackupLineups();
-        mDBLineups->ReloadLineups();
+        }
+        PutDiscMatchTables(this);
         mDBUsers->BackupUsers();
         mDBUsers->EmptyDatabase();
     }
@@ -871,6 +1003,7 @@ void cDBManager::ExitOnlineMode()
     rosters->mCreatedFreeAgentCount = keep.createdAgents;
     std::copy(keep.lineups.begin(), keep.lineups.end(), mDBLineups->mLineupDB);
     mDBLineups->mUsableLineupCount = keep.usableLineups;
+    RestoreMatchTables(this, keep);
     mDBUsers->RestoreUsers();
     delete mOnlineKeep;
     mOnlineKeep = nullptr;

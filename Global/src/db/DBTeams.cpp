@@ -17,6 +17,10 @@
 
 cDBTeams* cDBTeams::mDBTeamssInstance = nullptr;
 
+namespace {
+constexpr const char* kTeamsFile = "fe\\teams.db";
+}  // namespace
+
 // Every team plays in an arena of its own.
 const uint8_t gHomeStadiumRemap[HOME_STADIUM_REMAP_SIZE] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
@@ -131,9 +135,6 @@ cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
     int bytes = static_cast<int>(GetTableSize() * sizeof(tFETeam));
     mTeamDB = static_cast<tFETeam*>(bMalloc(bytes, 0x10));
     bMemSet(mTeamDB, 0, bytes);
-    for (uint32_t i = 0; i < count; ++i)
-        ReadFETeam(mDBFile + i * FE_TEAM_SIZE, &mTeamDB[i]);
-    FreeDBFile();
     cDBMemUsage::mMemUsage += bytes;
 
     int settingsBytes = static_cast<int>(DB_CUSTOM_TEAMS * sizeof(tGameSettings));
@@ -141,6 +142,14 @@ cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
     bMemSet(mFranchiseSettings, 0, settingsBytes);
     cDBMemUsage::mMemUsage += settingsBytes;
 
+    TakeDefaultTeams(mDBFile, count, name);
+    FreeDBFile();
+}
+
+void cDBTeams::TakeDefaultTeams(const uint8_t* image, uint32_t count, const char* name)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        ReadFETeam(image + i * FE_TEAM_SIZE, &mTeamDB[i]);
     for (uint32_t i = 0; i < count; ++i)
         CheckDefaultRecord(i);
     // A team without a name or abbreviation cannot be shown or picked; it
@@ -167,6 +176,20 @@ cDBTeams::cDBTeams(const char* name, cDBPlayers* players, cDBRosters* rosters)
         t.stadiumIndex = gHomeStadiumRemap[i];
         t.hotSpotX = static_cast<int8_t>(t.hotSpotX - 8);
     }
+}
+
+void cDBTeams::ReloadDatabase()
+{
+    bMemSet(mTeamDB, 0, static_cast<int>(GetTableSize() * sizeof(tFETeam)));
+    mCustomTeamCount = 0;
+    mSeasonCustomTeamCount = 0;
+    const uint8_t* image = LoadDBFile(kTeamsFile);
+    uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_TEAM_SIZE : 0;
+    // The table was sized for the first file; a longer one cannot grow it.
+    if (count > mDefaultTeamCount)
+        count = mDefaultTeamCount;
+    TakeDefaultTeams(image, count, kTeamsFile);
+    FreeDBFile();
 }
 
 cDBTeams::~cDBTeams()

@@ -114,10 +114,16 @@ public:
 
     void BackupCustomTeams() {}
     void RestoreCustomTeams() {}
+    // The file's teams again, as they were read at start, and no custom or
+    // season teams; the ratings are to be recomputed once the rosters and
+    // line-ups are the file's too.
+    void ReloadDatabase();
 
 private:
     // Custom slot k or season slot k as a table index.
     uint32_t CustomIndex(uint32_t k) const { return mDefaultTeamCount + k; }
     uint32_t SeasonIndex(uint32_t k) const { return mDefaultTeamCount + DB_CUSTOM_TEAMS + k; }
     void CheckDefaultRecord(uint32_t index);
+    // Reads and checks the first count records of a teams file image.
+    void TakeDefaultTeams(const uint8_t* image, uint32_t count, const char* name);
 };
