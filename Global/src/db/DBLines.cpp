@@ -124,11 +124,8 @@ void cDBLines::ReloadLines()
 {
     std::memset(mLineDB, 0xFF, GetTableSize() * sizeof(tFELine));
     mCustomLineCount = 0;
-    const uint8_t* image = LoadDBFile(kLinesFile);
-    uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_LINE_SIZE : 0;
-    // The table was sized for the first file; a longer one cannot grow it.
-    if (count > mDefaultLineCount)
-        count = mDefaultLineCount;
+    uint32_t count = 0;
+    const uint8_t* image = LoadDBFileAgain(kLinesFile, FE_LINE_SIZE, mDefaultLineCount, &count);
     TakeDefaultLines(image, count, kLinesFile);
     FreeDBFile();
 }

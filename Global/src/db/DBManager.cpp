@@ -121,6 +121,15 @@ uint8_t* cDB::LoadDBFile(const char* name)
     return mDBFile;
 }
 
+const uint8_t* cDB::LoadDBFileAgain(const char* name, int recordSize, uint32_t most, uint32_t* count)
+{
+    const uint8_t* image = LoadDBFile(name);
+    const uint32_t records = mFileLength > 0 ? static_cast<uint32_t>(mFileLength / recordSize) : 0;
+    // A longer file than the first cannot grow the table.
+    *count = records < most ? records : most;
+    return image;
+}
+
 void cDB::FreeDBFile()
 {
     if (mDBFile)

@@ -65,6 +65,9 @@ public:
     // Loads the file again into a fresh block and returns it (also in
     // mDBFile); the previous image is the caller's to free.
     uint8_t* LoadDBFile(const char* name);
+    // LoadDBFile for a store that reads its file's records into a table
+    // sized at start: count gets the whole records, at most `most`.
+    const uint8_t* LoadDBFileAgain(const char* name, int recordSize, uint32_t most, uint32_t* count);
     // Frees the current image.
     void FreeDBFile();
 };

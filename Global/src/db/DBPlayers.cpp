@@ -237,13 +237,11 @@ void cDBPlayers::ReloadDatabase()
     const int32_t extra = mExtraAllocation;
     const uint8_t state = mFileState;
     mExtraAllocation = 0;
-    const uint8_t* image = LoadDBFile(kPlayersFile);
-    int records = mFileLength / FE_PLAYER_SIZE;
-    // The table was sized for the first file; a longer one cannot grow it.
-    if (records > mDefaultPlayerCount)
-        records = mDefaultPlayerCount;
+    uint32_t records = 0;
+    const uint8_t* image =
+        LoadDBFileAgain(kPlayersFile, FE_PLAYER_SIZE, static_cast<uint32_t>(mDefaultPlayerCount), &records);
     bMemSet(mPlayerDB, 0xFF, GetTableSize() * FE_PLAYER_SIZE);
-    for (int i = 0; i < records; ++i)
+    for (uint32_t i = 0; i < records; ++i)
         ReadFEPlayer(image + i * FE_PLAYER_SIZE, &mPlayerDB[i]);
     FreeDBFile();
     mDBFile = table;

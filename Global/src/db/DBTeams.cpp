@@ -183,11 +183,8 @@ void cDBTeams::ReloadDatabase()
     bMemSet(mTeamDB, 0, static_cast<int>(GetTableSize() * sizeof(tFETeam)));
     mCustomTeamCount = 0;
     mSeasonCustomTeamCount = 0;
-    const uint8_t* image = LoadDBFile(kTeamsFile);
-    uint32_t count = mFileLength > 0 ? static_cast<uint32_t>(mFileLength) / FE_TEAM_SIZE : 0;
-    // The table was sized for the first file; a longer one cannot grow it.
-    if (count > mDefaultTeamCount)
-        count = mDefaultTeamCount;
+    uint32_t count = 0;
+    const uint8_t* image = LoadDBFileAgain(kTeamsFile, FE_TEAM_SIZE, mDefaultTeamCount, &count);
     TakeDefaultTeams(image, count, kTeamsFile);
     FreeDBFile();
 }
