@@ -13,6 +13,7 @@
 #include "Global/src/db/DBRosters.h"
 #include "Global/src/db/DBTeams.h"
 #include "tests/Global/db/save_support.h"
+#include "tests/common/DBMatchTables.h"
 
 namespace {
 
@@ -155,53 +156,6 @@ TEST_F(SaveModesTest, LeavingOnlinePlayGivesTheOfflineLeagueAndSettingsBackWhole
     EXPECT_TRUE(after == before);
 }
 
-// Every table a match is set up from, with its counts, and the sides the
-// store would start a match from.
-struct tMatchTables {
-    std::vector<uint8_t> players, teams, lines, rosters, lineups, sides;
-    std::vector<int64_t> counts;
-};
-
-tMatchTables MatchTables(cDBManager* m)
-{
-    tMatchTables t;
-    const cDBPlayers* p = m->mDBPlayers;
-    const cDBTeams* teams = m->mDBTeams;
-    const cDBLines* lines = m->mDBLines;
-    const cDBRosters* r = m->mDBRosters;
-    const cDBLineups* l = m->mDBLineups;
-    cDBGame* game = m->mDBGame;
-    t.players = BytesOf(p->mPlayerDB, static_cast<size_t>(p->GetTableSize()));
-    t.teams = BytesOf(teams->mTeamDB, teams->GetTableSize());
-    t.lines = BytesOf(lines->mLineDB, lines->GetTableSize());
-    t.rosters = BytesOf(r->mRosterDB, static_cast<size_t>(r->GetTableSize()));
-    t.lineups = BytesOf(l->mLineupDB, l->GetTableSize());
-    for (int side = 0; side < 2; ++side) {
-        for (const std::vector<uint8_t>& b :
-             {BytesOf(game->mPlayers[side], cDBGame::NUM_ROSTER_SLOTS), BytesOf(game->GetTeam(side), 1),
-              BytesOf(game->GetRoster(side), 1), BytesOf(&game->mOnIce[side], 1)})
-            t.sides.insert(t.sides.end(), b.begin(), b.end());
-    }
-    t.counts = {p->mCustomPlayerCount,     p->mSeasonCreatedPlayerCount, teams->mCustomTeamCount,
-                teams->mSeasonCustomTeamCount, teams->mUsableTeamCount,  lines->mCustomLineCount,
-                lines->mUsableLineCount,   r->mCustomRosterCount,        r->mSeasonCustomRosterCount,
-                l->mCustomLineupCount,     l->mCustomSeasonLineupCount,  l->mUsableLineupCount,
-                game->mGameTeams[eHOME],   game->mGameTeams[eAWAY],      game->mExhibitionTeams[eHOME],
-                game->mExhibitionTeams[eAWAY], game->mJerseys[eHOME],    game->mJerseys[eAWAY]};
-    return t;
-}
-
-void ExpectSameTables(const tMatchTables& a, const tMatchTables& b)
-{
-    EXPECT_EQ(a.players, b.players) << "players";
-    EXPECT_EQ(a.teams, b.teams) << "teams";
-    EXPECT_EQ(a.lines, b.lines) << "lines";
-    EXPECT_EQ(a.rosters, b.rosters) << "rosters";
-    EXPECT_EQ(a.lineups, b.lineups) << "line-ups";
-    EXPECT_EQ(a.sides, b.sides) << "the match's sides";
-    EXPECT_EQ(a.counts, b.counts) << "counts";
-}
-
 // What a player makes his own beyond trades: a team of his own built, a
 // default player edited, a team given another arena, the sides and jerseys
 // of his last match, and a fantasy draft begun (it empties the league's
@@ -234,20 +188,20 @@ TEST_F(SaveModesTest, OnlinePlayStartsFromTheTablesOfAFreshStartAndGivesThePlaye
     // The store's first sides are set up before start-up rates the teams
     // from their line-ups: online play sets them up from the finished tables.
     manager->mDBGame->RandomizeTeams();
-    const tMatchTables fresh = MatchTables(manager);
+    const dbtest::tMatchTables fresh = dbtest::MatchTables(manager, 0);
     MakeTheLeagueHisOwn(manager);
-    const tMatchTables own = MatchTables(manager);
+    const dbtest::tMatchTables own = dbtest::MatchTables(manager, 0);
     ASSERT_NE(own.lines, fresh.lines);
     ASSERT_NE(own.players, fresh.players);
 
     manager->EnterOnlineMode();
-    ExpectSameTables(MatchTables(manager), fresh);
+    dbtest::ExpectSameMatchTables(dbtest::MatchTables(manager, 0), fresh);
     // What online play changes is its own.
     std::swap(manager->mDBLines->GetLine(2)->players[0], manager->mDBLines->GetLine(2)->players[1]);
     manager->mDBPlayers->GetPlayer(4)->speed[0] = 1;
     manager->mDBGame->SetTeamIndex(eAWAY, 9);
     manager->ExitOnlineMode();
-    ExpectSameTables(MatchTables(manager), own);
+    dbtest::ExpectSameMatchTables(dbtest::MatchTables(manager, 0), own);
 
     // Inside a season, with season copies of players and teams of its own.
     modes.StartSeason();
@@ -260,11 +214,11 @@ TEST_F(SaveModesTest, OnlinePlayStartsFromTheTablesOfAFreshStartAndGivesThePlaye
     tFELineup lineup = *manager->mDBLineups->GetLineup(0);
     auto stats = savetest::Zeroed<tFERosterStats>();
     manager->mDBTeams->LoadSeasonTeam(&t, &roster, stats.get(), &lineup);
-    const tMatchTables season = MatchTables(manager);
+    const dbtest::tMatchTables season = dbtest::MatchTables(manager, 0);
     manager->EnterOnlineMode();
-    ExpectSameTables(MatchTables(manager), fresh);
+    dbtest::ExpectSameMatchTables(dbtest::MatchTables(manager, 0), fresh);
     manager->ExitOnlineMode();
-    ExpectSameTables(MatchTables(manager), season);
+    dbtest::ExpectSameMatchTables(dbtest::MatchTables(manager, 0), season);
 }
 
 TEST_F(SaveModesTest, OnlinePlayDuringASeasonLeavesTheSeasonAndTheLeagueUnderItWhole)

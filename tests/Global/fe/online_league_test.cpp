@@ -36,6 +36,7 @@
 #include "tests/Global/fe/online_results.h"
 #include "tests/Global/fe/scr_Fixture.h"
 #include "tests/common/DBManagerTeardown.h"
+#include "tests/common/DBMatchTables.h"
 
 using namespace pkgtest;
 using namespace scrtest;
@@ -57,8 +58,7 @@ std::vector<uint8_t> BytesOf(const T* p, size_t count)
 struct tLeague {
     std::vector<uint8_t> rosters, lineups, users, settings;
     int userCount = 0;
-    std::vector<uint8_t> players, teams, lines, sides;
-    std::vector<unsigned> counts;
+    dbtest::tMatchTables match;
 };
 
 // The online screens over a database of the test disc's league.
@@ -100,52 +100,8 @@ protected:
         l.users = BytesOf(database->mDBUsers->mUserDB, cDBUsers::MAX_USERS);
         l.userCount = database->mDBUsers->GetUserCount();
         l.settings = BytesOf(database->mDBGame->GetGameSettings(), 1);
-        MatchTables(&l);
+        l.match = dbtest::MatchTables(database, manager.mArenaIndex);
         return l;
-    }
-    void MatchTables(tLeague* l) const
-    {
-        const cDBPlayers* players = database->mDBPlayers;
-        const cDBTeams* teams = database->mDBTeams;
-        const cDBLines* lines = database->mDBLines;
-        const cDBRosters* rosters = database->mDBRosters;
-        const cDBLineups* lineups = database->mDBLineups;
-        cDBGame* game = database->mDBGame;
-        l->players = BytesOf(players->mPlayerDB, static_cast<size_t>(players->GetTableSize()));
-        l->teams = BytesOf(teams->mTeamDB, teams->GetTableSize());
-        l->lines = BytesOf(lines->mLineDB, lines->GetTableSize());
-        for (int side = 0; side < 2; ++side) {
-            auto add = [l](const std::vector<uint8_t>& b) { l->sides.insert(l->sides.end(), b.begin(), b.end()); };
-            add(BytesOf(game->mPlayers[side], cDBGame::NUM_ROSTER_SLOTS));
-            add(BytesOf(game->GetTeam(side), 1));
-            add(BytesOf(game->GetRoster(side), 1));
-            add(BytesOf(&game->mOnIce[side], 1));
-        }
-        l->counts = {static_cast<unsigned>(players->mCustomPlayerCount),
-                     static_cast<unsigned>(players->mSeasonCreatedPlayerCount),
-                     teams->mCustomTeamCount,
-                     teams->mSeasonCustomTeamCount,
-                     lines->mCustomLineCount,
-                     static_cast<unsigned>(rosters->mCustomRosterCount),
-                     static_cast<unsigned>(rosters->mSeasonCustomRosterCount),
-                     lineups->mCustomLineupCount,
-                     lineups->mCustomSeasonLineupCount,
-                     game->mGameTeams[eHOME],
-                     game->mGameTeams[eAWAY],
-                     game->mExhibitionTeams[eHOME],
-                     game->mExhibitionTeams[eAWAY],
-                     game->mJerseys[eHOME],
-                     game->mJerseys[eAWAY],
-                     manager.mArenaIndex};
-    }
-    // The tables a linked match is set up from, one console against the other.
-    static void ExpectSameMatchTables(const tLeague& a, const tLeague& b)
-    {
-        EXPECT_EQ(a.players, b.players) << "the player table";
-        EXPECT_EQ(a.teams, b.teams) << "the team table";
-        EXPECT_EQ(a.lines, b.lines) << "the line table";
-        EXPECT_EQ(a.sides, b.sides) << "the sides the match starts from";
-        EXPECT_EQ(a.counts, b.counts) << "created players, custom teams, sides, jerseys, arena";
     }
     static void ExpectSame(const tLeague& a, const tLeague& b)
     {
@@ -154,7 +110,7 @@ protected:
         EXPECT_EQ(a.users, b.users);
         EXPECT_EQ(a.userCount, b.userCount);
         EXPECT_EQ(a.settings, b.settings);
-        ExpectSameMatchTables(a, b);
+        dbtest::ExpectSameMatchTables(a.match, b.match);
     }
     // What else a player makes his own offline: a player edited and one
     // created, a team of his own built, a team's starting line changed, an
@@ -350,9 +306,9 @@ TEST_F(OnlineLeague, TwoConsolesWithLeaguesOfTheirOwnLinkFromOneAndEachGetsItsOw
     EXPECT_EQ(linked[1].userCount, 0);
     // The tables the match is set up from are the disc's on both, and the
     // custom player's own are not.
-    ExpectSameMatchTables(linked[0], linked[1]);
-    EXPECT_NE(own[1].players, linked[1].players);
-    EXPECT_NE(own[1].lines, linked[1].lines);
+    dbtest::ExpectSameMatchTables(linked[0].match, linked[1].match);
+    EXPECT_NE(own[1].match.players, linked[1].match.players);
+    EXPECT_NE(own[1].match.lines, linked[1].match.lines);
 }
 
 // Online play's league comes with default settings, but the match rules
