@@ -75,9 +75,21 @@ protected:
         return user.string();
     }
 
-    // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
-    // then INVITE (or down to ACCEPT), and cross every 100 frames through
-    // the team choice and the match-up: all `offset` frames later.
+    // The title's start, down to ONLINE, accepted, connected, LINK MATCH.
+    template <typename Press>
+    static void ToLinkScreen(Press press)
+    {
+        press(300, "start");
+        for (unsigned i = 0; i < 5; ++i)
+            press(380 + 10 * i, "down");
+        press(450, "cross");
+        press(550, "cross");
+        press(900, "cross");
+    }
+
+    // The road to the link screen, then INVITE (or down to ACCEPT), and
+    // cross every 100 frames through the team choice and the match-up: all
+    // `offset` frames later.
     // With `bothInvited` both first INVITE, and `invite` is the choice made
     // once they have been told.
     std::string Pads(const std::string& name, bool invite, unsigned offset, bool bothInvited = false)
@@ -86,12 +98,7 @@ protected:
         auto press = [&](unsigned frame, const char* button) {
             s << frame + offset << " 0 " << button << "\n" << frame + offset + 5 << " 0 -\n";
         };
-        press(300, "start");
-        for (unsigned i = 0; i < 5; ++i)
-            press(380 + 10 * i, "down");
-        press(450, "cross");
-        press(550, "cross");
-        press(900, "cross");
+        ToLinkScreen(press);
         unsigned choice = 1000;
         if (bothInvited) {
             press(choice, "cross");
@@ -186,12 +193,7 @@ TEST_F(LinkMatchRun, InvitationsCrossedAgainWhileTheOtherStillRefusesLinkWhenOne
         auto press = [&](unsigned frame, const char* button) {
             s << frame << " 0 " << button << "\n" << frame + 5 << " 0 -\n";
         };
-        press(300, "start");
-        for (unsigned i = 0; i < 5; ++i)
-            press(380 + 10 * i, "down");
-        press(450, "cross");
-        press(550, "cross");
-        press(900, "cross");
+        ToLinkScreen(press);
         // A INVITEs whenever it may; B INVITEs three times, 100 frames
         // apart, then goes down to ACCEPT, twice.
         unsigned from = 1000;
