@@ -1,8 +1,9 @@
 // Received reliable datagrams: arbitrary chunks from the session's peer
 // through the dispatcher, the host's acknowledgement and message reading
 // and the clock's chunk. The input queue keeps its order and its counts,
-// no acknowledgement removes a message that was not pending, and the
-// stream hands out only whole messages.
+// no acknowledgement removes a message that was not pending, the stream
+// hands out only whole messages, and a datagram that does not bear the
+// peer session's mark, once the host has learned it, changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,33 @@ void CheckQueue(const cQueueIn& queue)
         Broken("regular nodes were made or lost");
 }
 
+constexpr unsigned int kOwnMark = 0x0A11CE00u;
+constexpr unsigned int kPeerMark = 0x5E55A100u;
+
+void PutMark(cBuffer& buffer, unsigned int sender, unsigned int receiver)
+{
+    unsigned char chunk[NETRUNTIME_SESSION_CHUNK_SIZE] = {NETRUNTIME_CHUNK_SESSION};
+    for (int i = 0; i < 4; ++i) {
+        chunk[1 + i] = static_cast<unsigned char>(sender >> (8 * i));
+        chunk[5 + i] = static_cast<unsigned char>(receiver >> (8 * i));
+    }
+    buffer.AppendData(chunk, sizeof chunk, buffer.GetContentSize());
+}
+
+// Whether the datagram after the cookie begins with the mark the host,
+// having learned its peer's, reads.
+bool BearsPeerMark(const unsigned char* chunks, unsigned int length)
+{
+    if (length < NETRUNTIME_SESSION_CHUNK_SIZE || chunks[0] != NETRUNTIME_CHUNK_SESSION)
+        return false;
+    unsigned int sender = 0, receiver = 0;
+    for (int i = 0; i < 4; ++i) {
+        sender |= static_cast<unsigned int>(chunks[1 + i]) << (8 * i);
+        receiver |= static_cast<unsigned int>(chunks[5 + i]) << (8 * i);
+    }
+    return sender == kPeerMark && (receiver == 0 || receiver == kOwnMark);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cReliableUDP::Initialize();
         cSession::Initialize();
     }
-    // The first byte chooses the role; the rest is the datagram after its cookie.
+    // The first byte chooses the role (bit 0), the messages pending (bits
+    // 1-3) and the session mark (bits 4-5): the datagram's own, the peer's
+    // put first, or the peer's learned before the datagram's own is read.
+    // The rest is the datagram after its cookie.
     if (size < 1)
         return 0;
     cSession::ClearHostTable();
@@ -79,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cHost* host = cSession::GetPeerHost();
     if (!host)
         Broken("no peer host");
+    // The same input reads the same way on every run.
+    host->m_uiSessionMark = kOwnMark;
+    const unsigned int markMode = (data[0] >> 4) & 3;
     cReliableUDP::DisableImmediateAckReply();
     // Some messages pending, as after a few frames of sending.
     cBuffer payload(16);
@@ -92,14 +126,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     unsigned int length = size - 1 > cTransport::kReceiveBufferSize - 1 ? cTransport::kReceiveBufferSize - 1
                                                                         : static_cast<unsigned int>(size - 1);
     const unsigned char cookie = NETRUNTIME_RELIABLE_COOKIE;
+    if (markMode == 3) {
+        buffer.AppendData(&cookie, 1, 0);
+        PutMark(buffer, kPeerMark, 0);
+        cMessage message(&buffer);
+        message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(cProtocol::m_pTransport, &message, &peer);
+        if (host->m_uiPeerSessionMark != kPeerMark)
+            Broken("the peer's first mark was not learned");
+        buffer.Clear();
+    }
     buffer.AppendData(&cookie, 1, 0);
-    buffer.AppendData(data + 1, length, 1);
+    if (markMode == 1 || markMode == 2)
+        PutMark(buffer, kPeerMark, markMode == 1 ? kOwnMark : 0);
+    const unsigned int chunksAt = buffer.GetContentSize();
+    if (length > buffer.GetBufferSize() - chunksAt)
+        length = buffer.GetBufferSize() - chunksAt;
+    buffer.AppendData(data + 1, length, chunksAt);
+    const bool foreign = markMode == 3 && !BearsPeerMark(buffer.GetData() + 1, buffer.GetContentSize() - 1);
+    const unsigned int heldBefore = host->m_inQueue.m_uiCurrentMessageID + host->m_inQueue.m_uiCount;
     for (int pass = 0; pass < 2; ++pass) {
         cMessage message(&buffer);
         message.m_currentOffset = 1;
         cReliableUDP::m_pInstance->ProcessIncommingMessage(cProtocol::m_pTransport, &message, &peer);
         CheckQueue(host->m_inQueue);
     }
+    if (foreign && (host->m_outQueue.m_pendingMessages.Count() != pendingBefore ||
+                    host->m_inQueue.m_uiCurrentMessageID + host->m_inQueue.m_uiCount != heldBefore))
+        Broken("a datagram of another session counted");
     if (host->m_outQueue.m_pendingMessages.Count() > pendingBefore)
         Broken("an acknowledgement added a pending message");
     if (host->m_outQueue.GetLowestID() < lowestBefore)

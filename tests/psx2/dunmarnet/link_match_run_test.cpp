@@ -4,7 +4,7 @@
 // match leaves behind all differ from the other's), and a link through a bad
 // network (lossy, duplicating, delaying up to 100 ms). Each console compares the other's checksum on every frame, so a
 // run of thousands of linked frames without a desync is a run identical on
-// every frame. Addresses in 127.0.1.0/24.
+// every frame. Addresses in 127.0.1.0/24 and 127.0.87.0/24.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,9 +75,21 @@ protected:
         return user.string();
     }
 
-    // The title's start, down to ONLINE, accepted, connected, LINK MATCH;
-    // then INVITE (or down to ACCEPT), and cross every 100 frames through
-    // the team choice and the match-up: all `offset` frames later.
+    // The title's start, down to ONLINE, accepted, connected, LINK MATCH.
+    template <typename Press>
+    static void ToLinkScreen(Press press)
+    {
+        press(300, "start");
+        for (unsigned i = 0; i < 5; ++i)
+            press(380 + 10 * i, "down");
+        press(450, "cross");
+        press(550, "cross");
+        press(900, "cross");
+    }
+
+    // The road to the link screen, then INVITE (or down to ACCEPT), and
+    // cross every 100 frames through the team choice and the match-up: all
+    // `offset` frames later.
     // With `bothInvited` both first INVITE, and `invite` is the choice made
     // once they have been told.
     std::string Pads(const std::string& name, bool invite, unsigned offset, bool bothInvited = false)
@@ -86,12 +98,7 @@ protected:
         auto press = [&](unsigned frame, const char* button) {
             s << frame + offset << " 0 " << button << "\n" << frame + offset + 5 << " 0 -\n";
         };
-        press(300, "start");
-        for (unsigned i = 0; i < 5; ++i)
-            press(380 + 10 * i, "down");
-        press(450, "cross");
-        press(550, "cross");
-        press(900, "cross");
+        ToLinkScreen(press);
         unsigned choice = 1000;
         if (bothInvited) {
             press(choice, "cross");
@@ -167,6 +174,47 @@ TEST_F(LinkMatchRun, TwoConsolesThatBothInviteAreRefusedAndThenLinkAsOneInvitesA
     const char* const refused = "the peer is a session master too";
     EXPECT_NE(first.output.find(refused), std::string::npos) << first.output;
     EXPECT_NE(other.output.find(refused), std::string::npos) << other.output;
+    ExpectIdenticalPlay(first, other);
+}
+
+// Both INVITE and are refused, and one INVITEs again while the other still
+// sees its refused session's last messages through, so the two new
+// sessions overlap the old ones on the same addresses; then they are
+// refused again, and one ACCEPTs. Every new session counts its messages
+// from 0 again: none may be taken as already delivered, or the link waits
+// for ever.
+TEST_F(LinkMatchRun, InvitationsCrossedAgainWhileTheOtherStillRefusesLinkWhenOneAccepts)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string a = User("a", "127.0.87.1", "127.0.87.2");
+    const std::string b = User("b", "127.0.87.2", "127.0.87.1");
+    auto pads = [&](const std::string& name, bool accepts) {
+        std::ostringstream s;
+        auto press = [&](unsigned frame, const char* button) {
+            s << frame << " 0 " << button << "\n" << frame + 5 << " 0 -\n";
+        };
+        ToLinkScreen(press);
+        // A INVITEs whenever it may; B INVITEs three times, 100 frames
+        // apart, then goes down to ACCEPT, twice.
+        unsigned from = 1000;
+        if (accepts) {
+            for (unsigned frame : {1000u, 1100u, 1200u})
+                press(frame, "cross");
+            for (unsigned frame : {1400u, 2000u}) {
+                press(frame, "down");
+                press(frame + 20, "cross");
+            }
+            from = 2100;
+        }
+        for (unsigned frame = from; frame <= 5400; frame += 100)
+            press(frame, "cross");
+        const fs::path path = folder / (name + ".txt");
+        std::ofstream(path) << s.str();
+        return path.string();
+    };
+    auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
+    const RunResult first = Run(a, pads("a", false), 5500);
+    const RunResult other = second.get();
     ExpectIdenticalPlay(first, other);
 }
 

@@ -230,11 +230,15 @@ TEST_F(LockstepLayers, DatagramsBuiltCarryTheBlockFirstAndCountTheirBytes)
     EXPECT_EQ(host->SendMessage(&data), 0);
     cMessage* sent = cProtocol::m_pMessage;
     const unsigned char* bytes = sent->GetBuffer()->GetData();
-    ASSERT_GE(sent->GetContentSize(), 1u + 7u + 10u + 5u);
+    ASSERT_GE(sent->GetContentSize(), 1u + 9u + 7u + 10u + 5u);
     EXPECT_EQ(bytes[0], 'e');
-    EXPECT_EQ(bytes[1], NETRUNTIME_CHUNK_ACK) << "the block leads every datagram, the first one too";
-    EXPECT_EQ(bytes[1 + 7], NETRUNTIME_CHUNK_RELIABLE);
-    EXPECT_EQ(bytes[1 + 7 + 10], NETRUNTIME_CHUNK_CLOCK) << "the slave's time last";
+    EXPECT_EQ(bytes[1], NETRUNTIME_CHUNK_SESSION) << "the session's mark first";
+    EXPECT_EQ(std::vector<unsigned char>(bytes + 2, bytes + 6), le32(host->m_uiSessionMark));
+    EXPECT_EQ(std::vector<unsigned char>(bytes + 6, bytes + 10), le32(0)) << "no mark of the peer's heard yet";
+    EXPECT_NE(host->m_uiSessionMark, 0u);
+    EXPECT_EQ(bytes[1 + 9], NETRUNTIME_CHUNK_ACK) << "the block leads every datagram, the first one too";
+    EXPECT_EQ(bytes[1 + 9 + 7], NETRUNTIME_CHUNK_RELIABLE);
+    EXPECT_EQ(bytes[1 + 9 + 7 + 10], NETRUNTIME_CHUNK_CLOCK) << "the slave's time last";
     const unsigned int total = host->m_uiBytesTransferedTotal;
     EXPECT_EQ(total, sent->GetContentSize());
     EXPECT_EQ(host->m_uiBytesTransfered, 3u);
@@ -889,4 +893,197 @@ TEST_F(LockstepLayers, AMasterHearingPulsesBeforeItsInitialisationRefusesAtOnce)
     for (int tick = 0; tick < 5; ++tick)
         clock->SendPulseIfRequired(peer.master);
     EXPECT_EQ(peer.master->m_outQueue.m_uiCurrentMessageID, sentAtEnd);
+}
+
+namespace {
+
+// One console's session at a time owns the host table; the other console's
+// hosts live beside it, and a datagram reaches whichever host it is given
+// to, as it would on that console.
+struct Consoles {
+    static std::vector<unsigned char> Bytes(const cMessage* sent)
+    {
+        const unsigned char* data = sent->GetBuffer()->GetData();
+        return std::vector<unsigned char>(data, data + sent->GetContentSize());
+    }
+    static std::vector<unsigned char> Send(cHost* from, const std::string& text)
+    {
+        cBuffer data(64);
+        data.AppendData(text.data(), static_cast<unsigned int>(text.size()), 0);
+        EXPECT_GE(from->SendMessage(&data), 0) << text;
+        return Bytes(cProtocol::m_pMessage);
+    }
+    static std::vector<unsigned char> Acknowledge(cHost* from)
+    {
+        from->SendMessage(nullptr);
+        return Bytes(cProtocol::m_pMessage);
+    }
+    // What is due again at once: the round-trip record says so.
+    static std::vector<unsigned char> Resend(cHost* from)
+    {
+        std::memset(from->m_pingLink, 0, sizeof from->m_pingLink);
+        usleep(2000);
+        cMessage scratch(4096);
+        const unsigned int before = from->m_uiBytesTransferedTotal;
+        from->ResendMessages(&scratch);
+        if (from->m_uiBytesTransferedTotal == before)
+            return {};
+        return Bytes(&scratch);
+    }
+    static void Deliver(cHost* to, const std::vector<unsigned char>& datagram)
+    {
+        if (datagram.empty())
+            return;
+        cHost* owner = cSession::m_pHostTable[0];
+        cSession::m_pHostTable[0] = to;
+        ::Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &to->m_url);
+        cSession::m_pHostTable[0] = owner;
+    }
+    static cHost* NewHost()
+    {
+        cHost* host = new cHost();
+        host->m_url.SetURL("netruntime://10.0.0.2:3658");
+        host->Initialize();
+        return host;
+    }
+    static std::vector<std::string> Read(cHost* host)
+    {
+        std::vector<std::string> texts;
+        cBuffer out(256);
+        while (unsigned int got = cReliableUDP::GetReliableData(host, &out)) {
+            texts.emplace_back(reinterpret_cast<const char*>(out.GetData()), got);
+            out.Clear();
+        }
+        return texts;
+    }
+};
+
+}  // namespace
+
+// Crossed invitations chosen again at once: console B's first session has
+// ended and its second one starts while console A's first session still
+// sees its last messages through on the same address, and then A's second
+// one starts. Both new sessions count their ids from 0 again. The old
+// session on either side must neither acknowledge the other's new messages
+// (they would never be resent, and A's second session would wait for them
+// for ever) nor have its own taken as the new session's.
+TEST_F(LockstepLayers, ASessionNeverAcknowledgesOrTakesAnotherSessionsMessagesOnItsAddress)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    cHost* a1 = Peer(cSession::kRoleMaster);
+    ASSERT_NE(a1, nullptr);
+    cHost* b1 = Consoles::NewHost();
+    for (int i = 0; i < 3; ++i) {
+        Consoles::Deliver(a1, Consoles::Send(b1, "b1-" + std::to_string(i)));
+        Consoles::Deliver(b1, Consoles::Send(a1, "a1-" + std::to_string(i)));
+    }
+    Consoles::Deliver(b1, Consoles::Acknowledge(a1));
+    Consoles::Deliver(a1, Consoles::Acknowledge(b1));
+    EXPECT_EQ(Consoles::Read(a1), (std::vector<std::string>{"b1-0", "b1-1", "b1-2"}));
+    EXPECT_EQ(Consoles::Read(b1), (std::vector<std::string>{"a1-0", "a1-1", "a1-2"}));
+    // A's last message of its first session, lost on the way to B's first.
+    Consoles::Send(a1, "a1-3");
+    ASSERT_FALSE(a1->m_outQueue.m_pendingMessages.Count() != 1);
+    delete b1;
+
+    cHost* b2 = Consoles::NewHost();
+    Consoles::Deliver(a1, Consoles::Send(b2, "b2-0"));
+    Consoles::Deliver(b2, Consoles::Acknowledge(a1));
+    Consoles::Deliver(b2, Consoles::Resend(a1));
+    EXPECT_EQ(b2->m_outQueue.m_pendingMessages.Count(), 1u) << "B's new message acknowledged by A's old session";
+    EXPECT_EQ(a1->m_outQueue.m_pendingMessages.Count(), 1u) << "A's old message acknowledged by B's new session";
+    EXPECT_TRUE(Consoles::Read(a1).empty());
+
+    // A's first session gives up; its second one starts on the same address.
+    cSession::ClearHostTable();
+    cHostURL url;
+    url.SetURL("netruntime://10.0.0.2:3658");
+    ASSERT_EQ(cSession::AddHost(url), 1);
+    cHost* a2 = cSession::GetPeerHost();
+    for (int i = 0; i < 4; ++i)
+        Consoles::Deliver(b2, Consoles::Send(a2, "a2-" + std::to_string(i)));
+    for (int round = 0; round < 3 && b2->m_outQueue.HasPending(); ++round) {
+        Consoles::Deliver(a2, Consoles::Resend(b2));
+        Consoles::Deliver(b2, Consoles::Acknowledge(a2));
+    }
+    EXPECT_EQ(Consoles::Read(a2), (std::vector<std::string>{"b2-0"}));
+    EXPECT_EQ(Consoles::Read(b2), (std::vector<std::string>{"a2-0", "a2-1", "a2-2", "a2-3"}));
+    EXPECT_FALSE(b2->m_outQueue.HasPending());
+    Consoles::Deliver(a2, Consoles::Acknowledge(b2));
+    EXPECT_FALSE(a2->m_outQueue.HasPending());
+    delete b2;
+}
+
+// Which marked datagrams a host reads, in turn, once the peer's first marked
+// one has named the peer's session. A datagram it does not read counts for
+// nothing: no message taken, no acknowledgement.
+TEST_F(LockstepLayers, AHostReadsOnlyItsPeerSessionsMarkedDatagrams)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    cHost* host = Peer(cSession::kRoleSlave);
+    ASSERT_NE(host, nullptr);
+    cBuffer data(8);
+    data.AppendData("out", 3, 0);
+    const unsigned int own = host->m_uiSessionMark;
+    const unsigned int peer = 0x5E55A11u;
+    auto mark = [](unsigned int sender, unsigned int receiver) {
+        std::vector<unsigned char> chunk{NETRUNTIME_CHUNK_SESSION};
+        append(chunk, le32(sender));
+        append(chunk, le32(receiver));
+        return chunk;
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> lead;
+        bool read;
+    };
+    const Case cases[] = {
+        {"no mark at all, none learned yet: read as it stands", {}, true},
+        {"a mark of 0 is none", mark(0, 0), false},
+        {"meant for another host of ours", mark(peer, own + 1), false},
+        {"the first mark, before the peer has heard ours", mark(peer, 0), true},
+        {"no mark once the peer's is known", {}, false},
+        {"another session of the peer's", mark(peer + 1, own), false},
+        {"the peer's session, hearing ours", mark(peer, own), true},
+        {"the mark cut short", {NETRUNTIME_CHUNK_SESSION, 1, 2}, false},
+    };
+    unsigned int next = 0;
+    for (const Case& c : cases) {
+        std::vector<unsigned char> datagram{'e'};
+        append(datagram, c.lead);
+        host->SendMessage(&data);
+        if (c.lead.size() != 3) {
+            std::vector<unsigned char> chunk{NETRUNTIME_CHUNK_ACK};
+            append(chunk, le32(host->m_outQueue.m_uiCurrentMessageID));
+            chunk.push_back(0);
+            chunk.push_back(0);
+            append(datagram, chunk);
+            append(datagram, reliable(next, "in"));
+        }
+        Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &host->m_url);
+        // Messages come in order here: the next expected id counts them.
+        const bool read = host->m_inQueue.m_uiCurrentMessageID > next;
+        EXPECT_EQ(read, c.read) << c.what;
+        EXPECT_EQ(!host->m_outQueue.HasPending(), c.read) << c.what << ": acknowledged";
+        if (read)
+            ++next;
+    }
+    EXPECT_EQ(host->m_uiPeerSessionMark, peer);
+    // The mark anywhere but first ends the datagram there.
+    std::vector<unsigned char> datagram{'e'};
+    append(datagram, mark(peer, own));
+    append(datagram, mark(peer, own));
+    append(datagram, reliable(next, "late"));
+    Bytes message(datagram);
+    message.message.m_currentOffset = 1;
+    cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &host->m_url);
+    EXPECT_EQ(host->m_inQueue.m_uiCurrentMessageID, next);
+    // What it sends now names the peer's session.
+    host->SendMessage(nullptr);
+    const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
+    EXPECT_EQ(std::vector<unsigned char>(bytes + 1, bytes + 10), mark(own, peer));
 }

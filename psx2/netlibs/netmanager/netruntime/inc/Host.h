@@ -35,6 +35,11 @@ public:
     int ResendMessages(cMessage* scratch);
     int ProcessIncomingACKs(cMessage* message);
     int ProcessIncomingReliable(cMessage* message);
+    // Whether a datagram marked (`sender`, `receiver`) belongs to this
+    // host's stream; the first marked datagram names the peer's session.
+    bool AcceptsSessionMark(unsigned int sender, unsigned int receiver);
+    // The session chunk every datagram begins with.
+    void AddSessionMark(cMessage* message) const;
     void DeriveAckData();
     unsigned int AddACKMessage(cMessage* message);
     int AckMessage(unsigned int id, unsigned int ackTime);
@@ -92,5 +97,9 @@ public:
     cBuffer* m_pMessageBufferMemory = nullptr;
     cMessage* m_pHeartBeatMessage = nullptr;
     int m_connectionCookie = 0;
+    // This host's mark, never 0 and never the same twice in one run; and
+    // the peer session's, learned from its first datagram (0 until then).
+    unsigned int m_uiSessionMark = 0;
+    unsigned int m_uiPeerSessionMark = 0;
     cProtocolMessageHandlerInfo m_protocolMessageHandler;
 };

@@ -1,6 +1,7 @@
 // The ordered, reliable stream between two consoles: the datagram of cookie
-// 'e' (an acknowledgement block, reliable messages, the clock's chunk), the
-// dispatcher that reads it, and the two message queues every peer host owns.
+// 'e' (the session mark, an acknowledgement block, reliable messages, the
+// clock's chunk), the dispatcher that reads it, and the two message queues
+// every peer host owns.
 #pragma once
 
 #include "psx2/netlibs/netmanager/netruntime/inc/Message.h"
@@ -14,7 +15,15 @@ enum {
     NETRUNTIME_CHUNK_ACK = 1,
     NETRUNTIME_CHUNK_RELIABLE = 2,
     NETRUNTIME_CHUNK_CLOCK = 3,
+    // First in every datagram we send: the sender host's session mark and
+    // the mark it knows of the receiver's (0 before it has heard one). Each
+    // new session starts its message ids at 0, so without it one session's
+    // datagrams would be acknowledged by another's host on the same address.
+    NETRUNTIME_CHUNK_SESSION = 4,
 };
+
+// The session chunk's size: type, the sender's mark, the receiver's.
+constexpr unsigned int NETRUNTIME_SESSION_CHUNK_SIZE = 9;
 
 // The most bytes one datagram carries, the shared message's and the
 // receive buffer's size.
@@ -124,6 +133,9 @@ public:
     static void DisableImmediateAckReply();
     static bool ImmediateAckReply() { return m_pInstance && m_pInstance->m_bImmediateAckReply; }
     int ProcessIncommingMessage(cTransport* transport, cMessage* message, cHostURL* from);
+    // The chunks after the cookie, read for `host`: 0 when the datagram is
+    // dropped (another session's, or cut short where nothing may be lost).
+    int ProcessHostDatagram(cHost* host, cMessage* message);
     static int ResendMessages(cHost* host, cMessage* scratch);
     // The next in-order message's data appended to `out`: its length, or 0.
     static unsigned int GetReliableData(cHost* host, cBuffer* out);

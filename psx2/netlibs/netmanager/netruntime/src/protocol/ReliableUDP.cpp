@@ -65,6 +65,28 @@ int cReliableUDP::ProcessIncommingMessage(cTransport*, cMessage* message, cHostU
     cHost* host = cSession::GetHost(from);
     if (!host)
         return 0;
+    return ProcessHostDatagram(host, message);
+}
+
+int cReliableUDP::ProcessHostDatagram(cHost* host, cMessage* message)
+{
+    if (!host || !message)
+        return 0;
+    // Nothing of a datagram counts, its acknowledgements least of all,
+    // before it is known to be this stream's. A datagram with no mark is
+    // read only until the peer's first marked one.
+    if (message->GetRemaining() > 0 &&
+        message->GetBuffer()->GetData()[message->m_currentOffset] == NETRUNTIME_CHUNK_SESSION) {
+        unsigned char type = 0;
+        unsigned int sender = 0, receiver = 0;
+        if (!message->ExtractData(&type, 1, 1) || !message->ExtractData(&sender, 1) ||
+            !message->ExtractData(&receiver, 1))
+            return 0;
+        if (!host->AcceptsSessionMark(sender, receiver))
+            return 0;
+    } else if (host->m_uiPeerSessionMark != 0) {
+        return 0;
+    }
     bool reliableArrived = false;
     for (;;) {
         unsigned char type = 0;
@@ -86,6 +108,7 @@ int cReliableUDP::ProcessIncommingMessage(cTransport*, cMessage* message, cHostU
                 return 0;
             }
         } else {
+            // A session chunk past the first place included.
             return 0;
         }
     }

@@ -8,6 +8,7 @@
 #include "host/net/eenet.h"
 #include "psx2/dadi/inc/DadiDevice.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Lobby.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/NetRand.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/NetRuntimeResults.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/PlatformTime.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
@@ -25,6 +26,25 @@ void put32(unsigned char* at, unsigned int value)
 {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Consecutive hosts of one run count up from a random start, so no two of
+// them share a mark, nor (but by rare chance) a host of an earlier run of
+// the same console still heard by the peer.
+unsigned int NextSessionMark()
+{
+    static unsigned int last = 0;
+    static bool started = false;
+    if (!started) {
+        unsigned char bytes[4] = {};
+        cPs2NetRand random;
+        random.GetRandData(bytes);
+        last = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned int>(bytes[3]) << 24;
+        started = true;
+    }
+    if (++last == 0)
+        ++last;
+    return last;
 }
 
 // The negotiation's progress means nothing to the host; only its end does.
@@ -53,7 +73,7 @@ void cHost::HostProcessMessage(cTransport* transport, cMessage* message, cHostUR
                   static_cast<int>(message->GetContentSize()), transport->m_pFromSockAddr);
 }
 
-cHost::cHost()
+cHost::cHost() : m_uiSessionMark(NextSessionMark())
 {
     m_protocolMessageHandler.fcnMessageHandler = HostProcessMessage;
     std::memcpy(m_protocolMessageHandler.byMagicCookieData, NNMagicData, NATNEG_MAGIC_LEN);
@@ -150,6 +170,7 @@ int cHost::SendMessage(cBuffer* data, unsigned int)
     const unsigned char cookie = kReliableCookie;
     const unsigned char ackType = NETRUNTIME_CHUNK_ACK;
     datagram->AddData(&cookie, 1, 1);
+    AddSessionMark(datagram);
     datagram->AddData(&ackType, 1, 1);
     AddACKMessage(datagram);
     const unsigned int id = m_outQueue.m_uiCurrentMessageID;
@@ -182,6 +203,7 @@ int cHost::ResendMessages(cMessage* scratch)
     const unsigned char cookie = kReliableCookie;
     const unsigned char ackType = NETRUNTIME_CHUNK_ACK;
     scratch->AddData(&cookie, 1, 1);
+    AddSessionMark(scratch);
     scratch->AddData(&ackType, 1, 1);
     AddACKMessage(scratch);
     if (m_uiMaxMessageBundleSize != 0 && m_pMessageBufferMemory) {
@@ -214,6 +236,30 @@ int cHost::ResendMessages(cMessage* scratch)
     if (cProtocol::m_pTransport)
         cProtocol::m_pTransport->Send(&m_url, scratch->GetBuffer());
     return 1;
+}
+
+void cHost::AddSessionMark(cMessage* message) const
+{
+    const unsigned char type = NETRUNTIME_CHUNK_SESSION;
+    message->AddData(&type, 1, 1);
+    message->AddData(&m_uiSessionMark, 1);
+    message->AddData(&m_uiPeerSessionMark, 1);
+}
+
+bool cHost::AcceptsSessionMark(unsigned int sender, unsigned int receiver)
+{
+    if (sender == 0)
+        return false;
+    // Meant for a host of ours that came before (or after) this one.
+    if (receiver != 0 && receiver != m_uiSessionMark)
+        return false;
+    // Another session of the peer's, the one before this host's peer
+    // (still seeing its last messages through) or the one after it (whose
+    // ids start at 0 again): neither may be acknowledged here. It keeps
+    // resending until a host that has learned its mark hears it.
+    if (m_uiPeerSessionMark == 0)
+        m_uiPeerSessionMark = sender;
+    return sender == m_uiPeerSessionMark;
 }
 
 int cHost::ProcessIncomingACKs(cMessage* message)
