@@ -1304,8 +1304,23 @@ void gsBandsStateChanged()
         gPool->stateChanged = true;
 }
 
+namespace {
+
+std::atomic<GsBandsFeederSync> gFeederSync{nullptr};
+
+inline void feederSync()
+{
+    if (GsBandsFeederSync sync = gFeederSync.load(std::memory_order_relaxed))
+        sync();
+}
+
+} // namespace
+
+void gsBandsSetFeederSync(GsBandsFeederSync sync) { gFeederSync.store(sync, std::memory_order_relaxed); }
+
 void gsBandsFlush()
 {
+    feederSync();
     if (gPool)
         drain(*gPool, &GsBandsStats::asked);
 }
@@ -1342,6 +1357,7 @@ uint64_t fenceTouching(Pool& p, const Range& r, bool reads)
 
 void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 {
+    feederSync();
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
@@ -1354,6 +1370,7 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
 {
+    feederSync();
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
@@ -1397,6 +1414,7 @@ bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
 
 GsBandsStats gsBandsStats()
 {
+    feederSync();
     if (!gPool)
         return {};
     GsBandsStats stats = gPool->stats;
