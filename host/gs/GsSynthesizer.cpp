@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 #include <type_traits>
 
@@ -1405,6 +1406,8 @@ constexpr size_t kFrontLargest = kFrontRingBytes / 4;
 // reads the GS, and there the front is seldom far behind.
 constexpr int64_t kFrontIdleSpinNanoseconds = 200000;
 constexpr int kCallerSpins = 2000;
+// A caller held by a full ring goes on once this much more is free.
+constexpr uint64_t kFrontRoomSlack = kFrontRingBytes / 4;
 
 enum FrontKind : uint32_t { FRONT_GIF, FRONT_END_OF_LIST, FRONT_PRIVILEGED, FRONT_WRAP };
 
@@ -1429,6 +1432,7 @@ struct Front {
     std::atomic<bool> stop{false};
     alignas(64) std::atomic<uint64_t> tail{0};
     std::atomic<uint32_t> callerAsleep{0};
+    std::atomic<uint64_t> callerWants{0};   // the tail the sleeping caller waits for
     // The caller's own: bytes queued, and the data quadwords each path's
     // open tag still needs, so that a caller can be told about its tags
     // without waiting for the front.
@@ -1458,6 +1462,7 @@ int64_t frontNanoseconds()
 void frontMain(Front* f)
 {
     tOnFront = true;
+    pthread_setname_np(pthread_self(), "gs front");
     uint64_t done = 0;
     for (;;) {
         uint64_t head = f->head.load(std::memory_order_acquire);
@@ -1468,7 +1473,11 @@ void frontMain(Front* f)
             for (int n = 1; f->head.load(std::memory_order_acquire) == done && !f->stop.load(std::memory_order_relaxed);
                  ++n) {
                 frontPause();
-                if ((n & 63) == 0 && frontNanoseconds() > until) {
+                if ((n & 63) != 0)
+                    continue;
+                // A drawing thread or the caller may be waiting for this core.
+                std::this_thread::yield();
+                if (frontNanoseconds() > until) {
                     f->frontAsleep.store(1, std::memory_order_seq_cst);
                     while (f->head.load(std::memory_order_seq_cst) == done &&
                            !f->stop.load(std::memory_order_seq_cst))
@@ -1500,7 +1509,8 @@ void frontMain(Front* f)
             }
             done += bytes;
             f->tail.store(done, std::memory_order_seq_cst);
-            if (f->callerAsleep.load(std::memory_order_seq_cst)) {
+            if (f->callerAsleep.load(std::memory_order_seq_cst) &&
+                done >= f->callerWants.load(std::memory_order_relaxed)) {
                 f->callerAsleep.store(0, std::memory_order_seq_cst);
                 f->callerAsleep.notify_one();
             }
@@ -1512,12 +1522,15 @@ void frontMain(Front* f)
 // bytes queued.
 void frontWaitFor(Front& f, uint64_t position)
 {
-    for (int n = 0; n < kCallerSpins; ++n) {
+    for (int n = 1; n <= kCallerSpins; ++n) {
         if (f.tail.load(std::memory_order_acquire) >= position)
             return;
         frontPause();
+        if ((n & 63) == 0)
+            std::this_thread::yield();   // the front may share this core
     }
     for (;;) {
+        f.callerWants.store(position, std::memory_order_relaxed);
         f.callerAsleep.store(1, std::memory_order_seq_cst);
         if (f.tail.load(std::memory_order_seq_cst) >= position)
             break;
@@ -1526,20 +1539,29 @@ void frontWaitFor(Front& f, uint64_t position)
     f.callerAsleep.store(0, std::memory_order_relaxed);
 }
 
+// Returns once the ring has room for `bytes` more: when it has not, once
+// the front has made room for a good deal more, so that it does not have to
+// wake the caller for every entry it finishes.
+void frontMakeRoom(Front& f, uint64_t bytes)
+{
+    if (f.queued + bytes <= kFrontRingBytes || f.tail.load(std::memory_order_acquire) + kFrontRingBytes >= f.queued + bytes)
+        return;
+    const uint64_t wanted = std::min(f.queued, f.queued + bytes + kFrontRoomSlack - kFrontRingBytes);
+    frontWaitFor(f, wanted);
+}
+
 // Room for an entry of `bytes` (a multiple of 16, at most kFrontLargest)
 // in one piece.
 uint8_t* frontReserve(Front& f, uint64_t bytes)
 {
     const uint64_t left = kFrontRingBytes - f.queued % kFrontRingBytes;
     if (left < bytes) {
-        if (f.queued + left > kFrontRingBytes)
-            frontWaitFor(f, f.queued + left - kFrontRingBytes);
+        frontMakeRoom(f, left);
         const FrontEntry wrap{FRONT_WRAP, 0, 0};
         std::memcpy(f.at(f.queued), &wrap, sizeof wrap);
         f.queued += left;
     }
-    if (f.queued + bytes > kFrontRingBytes)
-        frontWaitFor(f, f.queued + bytes - kFrontRingBytes);
+    frontMakeRoom(f, bytes);
     return f.at(f.queued);
 }
 
