@@ -4,9 +4,11 @@
 // and read-backs, the same answers about its tags, the same registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gs/GsBands.h"
