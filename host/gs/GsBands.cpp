@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <pthread.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -673,6 +675,10 @@ bool wakeIfAsleep(Pool& p, int w)
 
 void workerMain(Pool* pool, int worker)
 {
+    // Named for profilers and debuggers.
+    char name[16];
+    std::snprintf(name, sizeof name, "gs draw %d", worker);
+    pthread_setname_np(pthread_self(), name);
     uint64_t mineSnapshot = ~0ull;
     auto mine = std::make_unique<GsRegs>();
     for (;;) {
@@ -694,8 +700,13 @@ void workerMain(Pool* pool, int worker)
         } idle{pool->counters[worker], nanosecondsNow()};
         for (int i = 1; !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed); ++i) {
             spinPause();
-            if (i % kPausesPerClockLook == 0 && nanosecondsNow() - idle.start >= kIdleSpinNanoseconds)
-                break;
+            if (i % kPausesPerClockLook == 0) {
+                if (nanosecondsNow() - idle.start >= kIdleSpinNanoseconds)
+                    break;
+                // The kicking thread, and the thread that feeds it, may
+                // share this core and hold the frame up: they come first.
+                std::this_thread::yield();
+            }
         }
         if (news(std::memory_order_seq_cst))
             continue;
@@ -1304,8 +1315,23 @@ void gsBandsStateChanged()
         gPool->stateChanged = true;
 }
 
+namespace {
+
+std::atomic<GsBandsFeederSync> gFeederSync{nullptr};
+
+inline void feederSync()
+{
+    if (GsBandsFeederSync sync = gFeederSync.load(std::memory_order_relaxed))
+        sync();
+}
+
+} // namespace
+
+void gsBandsSetFeederSync(GsBandsFeederSync sync) { gFeederSync.store(sync, std::memory_order_relaxed); }
+
 void gsBandsFlush()
 {
+    feederSync();
     if (gPool)
         drain(*gPool, &GsBandsStats::asked);
 }
@@ -1342,6 +1368,7 @@ uint64_t fenceTouching(Pool& p, const Range& r, bool reads)
 
 void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 {
+    feederSync();
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
@@ -1354,6 +1381,7 @@ void gsBandsFlushIfDrawn(uint64_t begin, uint64_t end)
 
 void gsBandsFlushIfTouched(uint64_t begin, uint64_t end)
 {
+    feederSync();
     Range r{begin, end};
     if (!gPool || gPool->drained == gPool->written)
         return;
@@ -1397,6 +1425,7 @@ bool gsBandsCrossStripes(const GsBandBuffer& a, const GsBandBuffer& b)
 
 GsBandsStats gsBandsStats()
 {
+    feederSync();
     if (!gPool)
         return {};
     GsBandsStats stats = gPool->stats;

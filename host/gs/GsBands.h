@@ -76,6 +76,14 @@ GsDrawFunction gsBandsDrawFunction();
 // last kick: the next queued primitive takes a fresh copy of the registers.
 void gsBandsStateChanged();
 
+// Set by the GS when another thread feeds it: called first by every
+// function here that waits for queued drawing (and by gsBandsStats), so that
+// the work handed to that thread has been queued before it waits. It must
+// return at once on the feeding thread itself. Null (the default) calls
+// nothing.
+using GsBandsFeederSync = void (*)();
+void gsBandsSetFeederSync(GsBandsFeederSync sync);
+
 // Returns once everything queued has been drawn.
 void gsBandsFlush();
 

@@ -1,9 +1,15 @@
 #include "host/gs/GsSynthesizer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <thread>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -768,6 +774,9 @@ void startTransfer(int direction)
 
 // ---- GIF ----
 
+// A general register write from a GIF packet (or from gsWriteRegister).
+void writeRegister(int address, uint64_t value);
+
 void writeTex0(int context, uint64_t value)
 {
     gs.regs.r[GS_TEX0_1 + context] = value;
@@ -819,7 +828,7 @@ inline void writePacked(int descriptor, const uint64_t* q)
     uint64_t lo = q[0], hi = q[1];
     switch (descriptor) {
     case GS_PRIM:
-        gsWriteRegister(GS_PRIM, lo & 0x7FF);
+        writeRegister(GS_PRIM, lo & 0x7FF);
         break;
     case GS_RGBAQ:
         gs.regs.r[GS_RGBAQ] = packedColour(q) | static_cast<uint64_t>(gs.packedQ) << 32;
@@ -841,12 +850,12 @@ inline void writePacked(int descriptor, const uint64_t* q)
         gs.regs.r[GS_FOG] = ((hi >> 36) & 0xFF) << 56;
         break;
     case GS_AD:
-        gsWriteRegister(static_cast<int>(hi & 0xFF), lo);
+        writeRegister(static_cast<int>(hi & 0xFF), lo);
         break;
     case GS_NOP:
         break;
     case GS_TEX0_1: case GS_TEX0_2: case GS_CLAMP_1: case GS_CLAMP_2:
-        gsWriteRegister(descriptor, lo);
+        writeRegister(descriptor, lo);
         break;
     default:
         // The one descriptor left (0x0B) has no register behind it.
@@ -875,7 +884,7 @@ void startTag(GifPathState& p, const uint64_t* q)
     if (p.flg == GS_GIF_PACKED) {
         gs.packedQ = kOneFloatBits;
         if (gsGet(tag, GS_GIFTAG_PRE))
-            gsWriteRegister(GS_PRIM, gsGet(tag, GS_GIFTAG_PRIM));
+            writeRegister(GS_PRIM, gsGet(tag, GS_GIFTAG_PRIM));
         p.total = nloop * p.nreg;
     } else if (p.flg == GS_GIF_REGLIST) {
         p.total = nloop * p.nreg;
@@ -1030,7 +1039,7 @@ int feedTag(GifPathState& p, const uint64_t* q, int qwc)
                 int d = nextDescriptor(p);
                 // A+D and NOP have no meaning in a register list.
                 if (d != GS_AD && d != GS_NOP)
-                    gsWriteRegister(d, q[2 * used + half]);
+                    writeRegister(d, q[2 * used + half]);
             }
             ++used;
         }
@@ -1245,51 +1254,11 @@ void mixRow(const uint32_t* top, const uint32_t* bottom, const uint32_t* fixedAl
 
 } // namespace
 
-// ---- interface ----
 
-void gsReset()
+namespace {
+
+void writeRegister(int address, uint64_t value)
 {
-    gsBandsFlush();
-    resetRegisters();
-    gsClearLocalMemory();
-    gs.observer = nullptr;
-}
-
-void gsSetPrimitiveObserver(GsPrimitiveObserver observer)
-{
-    gsBandsFlush();
-    gs.observer = observer;
-}
-
-void gsSetPixelsDrawn(bool drawn)
-{
-    gsBandsFlush();
-    gPixelsDrawn = drawn;
-}
-
-bool gsPixelsDrawn() { return gPixelsDrawn; }
-
-void gsGifUseGeneralPath(bool general) { gGeneralGif = general; }
-void gsGifDrawStripsTogether(bool together) { gStripsTogether = together; }
-
-void gsTransferAllowAvx2(bool allow)
-{
-#if TRANSFER_COLUMNS
-    gTransferAvx2 = allow && __builtin_cpu_supports("avx2");
-#else
-    (void)allow;
-#endif
-}
-
-void gsSetDrawingThreads(int threads) { gsBandsSetThreads(threads); }
-int gsDrawingThreads() { return gsBandsThreads(); }
-void gsFinishDrawing() { gsBandsFlush(); }
-
-const GsRegs& gsRegisters() { return gs.regs; }
-
-void gsWriteRegister(int address, uint64_t value)
-{
-    gsCountWrite();
     if (address < 0 || address >= GS_NUM_REGISTERS)
         return;
     switch (address) {
@@ -1360,9 +1329,8 @@ void gsWriteRegister(int address, uint64_t value)
     }
 }
 
-bool gsGifTransfer(const void* qwords, int qwc, int path)
+bool gifTransfer(const void* qwords, int qwc, int path)
 {
-    gsCountWrite();
     if (!validPath(path) || qwc <= 0 || !qwords)
         return true;
     GifPathState& p = gs.paths[path];
@@ -1389,7 +1357,7 @@ bool gsGifTransfer(const void* qwords, int qwc, int path)
     return true;
 }
 
-bool gsGifEndOfList(int path)
+bool gifEndOfList(int path)
 {
     if (!validPath(path))
         return true;
@@ -1402,10 +1370,449 @@ bool gsGifEndOfList(int path)
     return false;
 }
 
-bool gsGifPathBusy(int path) { return validPath(path) && gs.paths[path].inTag; }
+void writePrivileged(int reg, uint64_t value)
+{
+    if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
+        return;
+    if (reg == GS_CSR) {
+        gsBandsFlush();
+        if (value & GS_CSR_RESET)
+            resetRegisters();   // everything but local memory
+        gs.csrEvents &= ~(value & 0x1F);
+        return;
+    }
+    gs.regs.priv[reg] = value;
+}
+
+// ---- the front thread ----
+//
+// With more than one drawing thread, what the game hands the GS is taken
+// off the game's thread: GIF transfers (copied once, as they arrive) and
+// privileged register writes go into a ring that one more thread, the
+// front, works through in order. It parses the packets, writes the
+// registers, queues the primitives for the drawing threads and stores the
+// uploads exactly as the caller would have. Whatever reads the GS's state
+// or memory, or changes how it works, first waits until the front has done
+// everything queued, then runs on its caller's thread as before: the GS
+// does the same things in the same order whichever thread does them, and
+// the pictures are the same bits.
+
+constexpr size_t kFrontRingBytes = size_t(4) << 20;
+// A transfer larger than this runs on the caller's thread once the front
+// has caught up (a whole texture page sent at once).
+constexpr size_t kFrontLargest = kFrontRingBytes / 4;
+// How long each side polls before it sleeps. The front bridges the gaps
+// between the game's passes; the caller waits for the front only where it
+// reads the GS, and there the front is seldom far behind.
+constexpr int64_t kFrontIdleSpinNanoseconds = 200000;
+constexpr int kCallerSpins = 2000;
+// A caller held by a full ring goes on once this much more is free.
+constexpr uint64_t kFrontRoomSlack = kFrontRingBytes / 4;
+
+enum FrontKind : uint32_t { FRONT_GIF, FRONT_END_OF_LIST, FRONT_PRIVILEGED, FRONT_WRAP };
+
+struct FrontEntry {
+    uint32_t kind;
+    int32_t arg;      // the path, or the register
+    uint64_t value;   // the data quadwords that follow, or the register's value
+};
+static_assert(sizeof(FrontEntry) == 16);
+
+struct alignas(64) FrontLine {
+    uint8_t bytes[64];
+};
+
+struct Front {
+    std::unique_ptr<FrontLine[]> ring{new FrontLine[kFrontRingBytes / sizeof(FrontLine)]};
+    std::thread thread;
+    // Each side writes its own line: the caller the bytes queued, the front
+    // the bytes done.
+    alignas(64) std::atomic<uint64_t> head{0};
+    std::atomic<uint32_t> frontAsleep{0};
+    std::atomic<bool> stop{false};
+    alignas(64) std::atomic<uint64_t> tail{0};
+    std::atomic<uint32_t> callerAsleep{0};
+    std::atomic<uint64_t> callerWants{0};   // the tail the sleeping caller waits for
+    // The caller's own: bytes queued, and the data quadwords each path's
+    // open tag still needs, so that a caller can be told about its tags
+    // without waiting for the front.
+    alignas(64) uint64_t queued = 0;
+    uint64_t owed[4] = {};
+
+    uint8_t* at(uint64_t position) { return ring[0].bytes + position % kFrontRingBytes; }
+};
+
+std::unique_ptr<Front> gFront;
+thread_local bool tOnFront = false;
+bool gFrontAllowed = true;
+
+inline void frontPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+int64_t frontNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void frontMain(Front* f)
+{
+    tOnFront = true;
+    pthread_setname_np(pthread_self(), "gs front");
+    uint64_t done = 0;
+    for (;;) {
+        uint64_t head = f->head.load(std::memory_order_acquire);
+        if (head == done) {
+            if (f->stop.load(std::memory_order_acquire))
+                return;
+            const int64_t until = frontNanoseconds() + kFrontIdleSpinNanoseconds;
+            for (int n = 1; f->head.load(std::memory_order_acquire) == done && !f->stop.load(std::memory_order_relaxed);
+                 ++n) {
+                frontPause();
+                if ((n & 63) != 0)
+                    continue;
+                // A drawing thread or the caller may be waiting for this core.
+                std::this_thread::yield();
+                if (frontNanoseconds() > until) {
+                    f->frontAsleep.store(1, std::memory_order_seq_cst);
+                    while (f->head.load(std::memory_order_seq_cst) == done &&
+                           !f->stop.load(std::memory_order_seq_cst))
+                        f->frontAsleep.wait(1, std::memory_order_seq_cst);
+                    f->frontAsleep.store(0, std::memory_order_relaxed);
+                }
+            }
+            continue;
+        }
+        while (done != head) {
+            const uint8_t* entry = f->at(done);
+            FrontEntry e;
+            std::memcpy(&e, entry, sizeof e);
+            uint64_t bytes = sizeof e;
+            switch (e.kind) {
+            case FRONT_GIF:
+                gifTransfer(entry + sizeof e, static_cast<int>(e.value), e.arg);
+                bytes += e.value * 16;
+                break;
+            case FRONT_END_OF_LIST:
+                gifEndOfList(e.arg);
+                break;
+            case FRONT_PRIVILEGED:
+                writePrivileged(e.arg, e.value);
+                break;
+            default:   // FRONT_WRAP: the rest of the ring is unused
+                bytes = kFrontRingBytes - done % kFrontRingBytes;
+                break;
+            }
+            done += bytes;
+            f->tail.store(done, std::memory_order_seq_cst);
+            if (f->callerAsleep.load(std::memory_order_seq_cst) &&
+                done >= f->callerWants.load(std::memory_order_relaxed)) {
+                f->callerAsleep.store(0, std::memory_order_seq_cst);
+                f->callerAsleep.notify_one();
+            }
+        }
+    }
+}
+
+// The caller's side: returns once the front has done the first `position`
+// bytes queued.
+void frontWaitFor(Front& f, uint64_t position)
+{
+    for (int n = 1; n <= kCallerSpins; ++n) {
+        if (f.tail.load(std::memory_order_acquire) >= position)
+            return;
+        frontPause();
+        if ((n & 63) == 0)
+            std::this_thread::yield();   // the front may share this core
+    }
+    for (;;) {
+        f.callerWants.store(position, std::memory_order_relaxed);
+        f.callerAsleep.store(1, std::memory_order_seq_cst);
+        if (f.tail.load(std::memory_order_seq_cst) >= position)
+            break;
+        f.callerAsleep.wait(1, std::memory_order_seq_cst);
+    }
+    f.callerAsleep.store(0, std::memory_order_relaxed);
+}
+
+// Returns once the ring has room for `bytes` more: when it has not, once
+// the front has made room for a good deal more, so that it does not have to
+// wake the caller for every entry it finishes.
+void frontMakeRoom(Front& f, uint64_t bytes)
+{
+    if (f.queued + bytes <= kFrontRingBytes || f.tail.load(std::memory_order_acquire) + kFrontRingBytes >= f.queued + bytes)
+        return;
+    const uint64_t wanted = std::min(f.queued, f.queued + bytes + kFrontRoomSlack - kFrontRingBytes);
+    frontWaitFor(f, wanted);
+}
+
+// Room for an entry of `bytes` (a multiple of 16, at most kFrontLargest)
+// in one piece.
+uint8_t* frontReserve(Front& f, uint64_t bytes)
+{
+    const uint64_t left = kFrontRingBytes - f.queued % kFrontRingBytes;
+    if (left < bytes) {
+        frontMakeRoom(f, left);
+        const FrontEntry wrap{FRONT_WRAP, 0, 0};
+        std::memcpy(f.at(f.queued), &wrap, sizeof wrap);
+        f.queued += left;
+    }
+    frontMakeRoom(f, bytes);
+    return f.at(f.queued);
+}
+
+void frontPublish(Front& f, uint64_t bytes)
+{
+    f.queued += bytes;
+    f.head.store(f.queued, std::memory_order_seq_cst);
+    if (f.frontAsleep.load(std::memory_order_seq_cst)) {
+        f.frontAsleep.store(0, std::memory_order_seq_cst);
+        f.frontAsleep.notify_one();
+    }
+}
+
+void frontQueue(Front& f, uint32_t kind, int arg, uint64_t value, const void* data, size_t dataBytes)
+{
+    const uint64_t bytes = sizeof(FrontEntry) + dataBytes;
+    uint8_t* entry = frontReserve(f, bytes);
+    const FrontEntry e{kind, arg, value};
+    std::memcpy(entry, &e, sizeof e);
+    if (dataBytes > 0)
+        std::memcpy(entry + sizeof e, data, dataBytes);
+    frontPublish(f, bytes);
+}
+
+// The front to queue the caller's work for; null when it runs here: on one
+// drawing thread, on the front itself, and while a primitive observer
+// (tools and tests) wants to see each kick on the thread that gave it.
+Front* frontFor()
+{
+    if (!gFront || tOnFront || gs.observer)
+        return nullptr;
+    return gFront.get();
+}
+
+// Returns once everything queued has been done; the caller then has the
+// GS to itself.
+void frontSync()
+{
+    if (!tOnFront && gFront)
+        frontWaitFor(*gFront, gFront->queued);
+}
+
+// The data quadwords a path's open tag still needs, from the GS's own state.
+uint64_t owedQuadwords(const GifPathState& p)
+{
+    if (!p.inTag)
+        return 0;
+    uint64_t units = p.total - p.pos;
+    return p.flg == GS_GIF_REGLIST ? (units + 1) / 2 : units;
+}
+
+// Follows the tags of a transfer queued for the front as the GS will take
+// them; false for a PATH1 packet whose last tag runs past its end.
+bool frontFollowTags(Front& f, const void* qwords, int qwc, int path)
+{
+    const uint64_t* q = static_cast<const uint64_t*>(qwords);
+    uint64_t& owed = f.owed[path];
+    uint64_t i = 0, n = static_cast<uint64_t>(qwc);
+    const bool wholePacket = path == GIF_PATH1;
+    if (owed > 0) {
+        uint64_t take = std::min(owed, n);
+        owed -= take;
+        i += take;
+    }
+    while (i < n) {
+        const uint64_t tag = q[2 * i];
+        const uint64_t units = gifTagDataQuadwords(tag);
+        ++i;
+        const uint64_t take = std::min(units, n - i);
+        owed = units - take;
+        i += take;
+        if (wholePacket && gsGet(tag, GS_GIFTAG_EOP))
+            break;
+    }
+    if (wholePacket && owed > 0) {
+        owed = 0;
+        return false;
+    }
+    return true;
+}
+
+void stopFront()
+{
+    if (!gFront)
+        return;
+    frontSync();
+    gFront->stop.store(true, std::memory_order_seq_cst);
+    gFront->frontAsleep.store(0, std::memory_order_seq_cst);
+    gFront->frontAsleep.notify_one();
+    gFront->thread.join();
+    gsBandsSetFeederSync(nullptr);
+    gFront.reset();
+}
+
+void startFront()
+{
+    static const bool stopsAtExit = (std::atexit(stopFront), true);
+    (void)stopsAtExit;
+    gFront = std::make_unique<Front>();
+    for (int path = GIF_PATH1; path <= GIF_PATH3; ++path)
+        gFront->owed[path] = owedQuadwords(gs.paths[path]);
+    gFront->thread = std::thread(frontMain, gFront.get());
+    gsBandsSetFeederSync(frontSync);
+}
+
+} // namespace
+
+// ---- interface ----
+
+void gsReset()
+{
+    frontSync();
+    gsBandsFlush();
+    resetRegisters();
+    gsClearLocalMemory();
+    gs.observer = nullptr;
+    if (gFront)
+        std::fill(std::begin(gFront->owed), std::end(gFront->owed), 0);
+}
+
+void gsSetPrimitiveObserver(GsPrimitiveObserver observer)
+{
+    frontSync();
+    gsBandsFlush();
+    gs.observer = observer;
+}
+
+void gsSetPixelsDrawn(bool drawn)
+{
+    frontSync();
+    gsBandsFlush();
+    gPixelsDrawn = drawn;
+}
+
+bool gsPixelsDrawn() { return gPixelsDrawn; }
+
+void gsGifUseGeneralPath(bool general)
+{
+    frontSync();
+    gGeneralGif = general;
+}
+
+void gsGifDrawStripsTogether(bool together)
+{
+    frontSync();
+    gStripsTogether = together;
+}
+
+void gsTransferAllowAvx2(bool allow)
+{
+    frontSync();
+#if TRANSFER_COLUMNS
+    gTransferAvx2 = allow && __builtin_cpu_supports("avx2");
+#else
+    (void)allow;
+#endif
+}
+
+void gsSetDrawingThreads(int threads)
+{
+    stopFront();
+    gsBandsSetThreads(threads);
+    if (gsBandsThreads() > 1 && gFrontAllowed)
+        startFront();
+}
+
+int gsDrawingThreads() { return gsBandsThreads(); }
+
+void gsUseFrontThread(bool on)
+{
+    gFrontAllowed = on;
+    gsSetDrawingThreads(gsBandsThreads());
+}
+
+void gsFinishDrawing()
+{
+    frontSync();
+    gsBandsFlush();
+}
+
+const GsRegs& gsRegisters()
+{
+    frontSync();
+    return gs.regs;
+}
+
+void gsWriteRegister(int address, uint64_t value)
+{
+    gsCountWrite();
+    frontSync();
+    writeRegister(address, value);
+}
+
+bool gsGifTransfer(const void* qwords, int qwc, int path)
+{
+    gsCountWrite();
+    if (Front* f = frontFor(); f && validPath(path) && qwc > 0 && qwords &&
+                               static_cast<size_t>(qwc) * 16 + sizeof(FrontEntry) <= kFrontLargest) {
+        const bool whole = frontFollowTags(*f, qwords, qwc, path);
+        frontQueue(*f, FRONT_GIF, path, static_cast<uint64_t>(qwc), qwords, static_cast<size_t>(qwc) * 16);
+        return whole;
+    }
+    frontSync();
+    if (gFront && validPath(path) && !tOnFront) {
+        const bool whole = gifTransfer(qwords, qwc, path);
+        gFront->owed[path] = owedQuadwords(gs.paths[path]);
+        return whole;
+    }
+    return gifTransfer(qwords, qwc, path);
+}
+
+bool gsGifEndOfList(int path)
+{
+    if (Front* f = frontFor(); f && validPath(path)) {
+        const bool clean = f->owed[path] == 0;
+        f->owed[path] = 0;
+        frontQueue(*f, FRONT_END_OF_LIST, path, 0, nullptr, 0);
+        return clean;
+    }
+    frontSync();
+    if (gFront && validPath(path) && !tOnFront)
+        gFront->owed[path] = 0;
+    return gifEndOfList(path);
+}
+
+void gsWritePrivileged(int reg, uint64_t value)
+{
+    gsCountWrite();
+    if (Front* f = frontFor(); f && reg >= 0 && reg < GS_NUM_PRIVILEGED) {
+        if (reg == GS_CSR && (value & GS_CSR_RESET))
+            std::fill(std::begin(f->owed), std::end(f->owed), 0);
+        frontQueue(*f, FRONT_PRIVILEGED, reg, value, nullptr, 0);
+        return;
+    }
+    frontSync();
+    if (gFront && !tOnFront && reg == GS_CSR && (value & GS_CSR_RESET))
+        std::fill(std::begin(gFront->owed), std::end(gFront->owed), 0);
+    writePrivileged(reg, value);
+}
+
+bool gsGifPathBusy(int path)
+{
+    if (Front* f = frontFor())
+        return validPath(path) && f->owed[path] > 0;
+    frontSync();
+    return validPath(path) && gs.paths[path].inTag;
+}
 
 int gsReadTransferData(void* out, int qwc)
 {
+    frontSync();
     Transfer& t = gs.transfer;
     if (t.direction != TRX_LOCAL_TO_HOST || qwc <= 0)
         return 0;
@@ -1458,23 +1865,9 @@ int gsReadTransferData(void* out, int qwc)
     return static_cast<int>(given);
 }
 
-void gsWritePrivileged(int reg, uint64_t value)
-{
-    gsCountWrite();
-    if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
-        return;
-    if (reg == GS_CSR) {
-        gsBandsFlush();
-        if (value & GS_CSR_RESET)
-            resetRegisters();   // everything but local memory
-        gs.csrEvents &= ~(value & 0x1F);
-        return;
-    }
-    gs.regs.priv[reg] = value;
-}
-
 uint64_t gsReadPrivileged(int reg)
 {
+    frontSync();
     if (reg < 0 || reg >= GS_NUM_PRIVILEGED)
         return 0;
     if (reg == GS_CSR || reg == GS_SIGLBLID)
@@ -1508,6 +1901,7 @@ void finishDisplayedDrawing(const Circuit& c)
 
 bool gsReadDisplay(std::vector<uint32_t>* rgba, int* w, int* h)
 {
+    frontSync();
     const uint64_t* priv = gs.regs.priv;
     uint64_t pmode = priv[GS_PMODE];
     Circuit circuits[2] = {

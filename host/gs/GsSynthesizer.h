@@ -3,13 +3,17 @@
 // for its three paths, image transfers between the host and local memory,
 // the privileged registers and what the display circuits show.
 //
-// Everything runs synchronously on the caller's thread: a drawing kick draws
-// at once, a transfer completes as its data arrives, FINISH is reported as
-// soon as it is written. With more than one drawing thread a kick queues its
-// primitive instead, and whatever reads or writes local memory through this
-// interface (transfers, CLUT loads, the display, SIGNAL/FINISH/LABEL and
-// CSR, reset) first waits until everything queued is drawn: the pictures and
-// memory are the same whatever the thread count.
+// With one drawing thread everything runs synchronously on the caller's
+// thread: a drawing kick draws at once, a transfer completes as its data
+// arrives, FINISH is reported as soon as it is written. With more a kick
+// queues its primitive instead, and whatever reads or writes local memory
+// through this interface (transfers, CLUT loads, the display,
+// SIGNAL/FINISH/LABEL and CSR, reset) first waits until everything queued is
+// drawn: the pictures and memory are the same whatever the thread count.
+// With more than one, GIF transfers and privileged register writes are also
+// handed, copied, to a front thread that does them in order; every other
+// call here (and gsBandsFlush and its kind from another thread) first waits
+// until the front has done all it was given.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,10 @@ void gsReset();
 // into bands drawn side by side.
 void gsSetDrawingThreads(int threads);
 int gsDrawingThreads();
+// Whether more than one drawing thread comes with the front thread (the
+// start-up value is yes): off, the caller parses its GIF packets itself.
+// Either way the same bits.
+void gsUseFrontThread(bool on);
 // Whether kicked primitives are rasterised (the start-up value is yes). A
 // headless run that takes no screenshot has nobody to look at its pictures
 // and switches it off: registers, transfers, the CLUT, signals and the
