@@ -89,6 +89,12 @@ void gsRasterUseReferenceSetup(bool on);
 // other triangle's (the same pixels, which tests check).
 void gsRasterUseTinyTriangles(bool on);
 
+// Lets a tiny triangle of the commonest states have its rows drawn in one
+// call, their spans started there and the short ones in line, as it does by
+// default, or hands its rows to the span loops one by one (the same pixels,
+// which tests check).
+void gsRasterDrawTinyRowsTogether(bool on);
+
 // Makes the span starts, the triangle planes, the steps and the common
 // states' fast loops take the SSE2 code even where the machine runs the
 // AVX2 one (tests draw through both).

@@ -787,6 +787,24 @@ __attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, co
     return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
 }
 
+// The rows of a tiny triangle, handed to the state's loops at once: rows y
+// to y + count - 1 (count at most kTinyMostRows), row i from
+// ranges[i][left] to ranges[i][left ^ 1] (exclusive); bit i of `rows` set
+// for the rows drawn (with pixels, and not hidden by SCANMSK).
+constexpr int kTinyMostRows = 8;
+struct TinyRows {
+    const int32_t (*ranges)[2];
+    int y, count, left;
+    unsigned rows;
+};
+
+typedef void (*TinySpansFunction)(const DrawState&, const Planes&, const SpanSteps&, const SpanLanes&,
+                                  const TinyRows&);
+
+// The AVX2 loop that draws a tiny triangle's rows in one call, for a fast
+// state whose spans take the AVX2 plain loops; null for any other.
+TinySpansFunction pickAvx2Tiny(const DrawState& d);
+
 // The fast loop of a state, and (null where it has none) its short-span twin.
 FastSpanFunction pickFast(const DrawState& d);
 FastSpanFunction pickShort(const DrawState& d);
