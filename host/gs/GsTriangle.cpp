@@ -807,6 +807,7 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
         const unsigned first = static_cast<unsigned>(t.yFirst) & 1u, hidden = dr.hiddenRows;
         const unsigned hiddenMask = 0x55u * ((hidden >> first) & 1u) | 0xAAu * ((hidden >> (first ^ 1u)) & 1u);
         const TinyRows tr{ranges, static_cast<int>(t.yFirst), queued, leftLane, drawnRows & ~hiddenMask};
+        ++gStats.tinyRowsTogether;
         dr.tinySpans(d, dr.planes, dr.steps, dr.lanes, tr);
         return;
     }
