@@ -224,6 +224,19 @@ std::vector<uint8_t> pagesOfRandomWords(Random& random)
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
 }
 
+// `scenes` scenes over random memory, each drawn by the reference set-up and
+// every quick way; drawn counts those that changed memory.
+void drawScenesEveryQuickWay(Triangles& triangles, int scenes, int& drawn)
+{
+    for (int sceneIndex = 0; sceneIndex < scenes; ++sceneIndex) {
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
+        Writes scene = triangles.scene();
+        std::vector<uint8_t> reference = draw(scene, memory, true, true);
+        drawn += reference != memory;
+        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
+    }
+}
+
 } // namespace
 
 TEST(RasterSetup, QuickTriangleSetUpDrawsExactlyWhatTheReferenceDraws)
@@ -267,13 +280,7 @@ TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
     triangles.small = true;
     const uint64_t tinyBefore = gsRasterStats().tinyTriangles;
     int drawn = 0;
-    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
-        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
-        Writes scene = triangles.scene();
-        std::vector<uint8_t> reference = draw(scene, memory, true, true);
-        drawn += reference != memory;
-        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
-    }
+    ASSERT_NO_FATAL_FAILURE(drawScenesEveryQuickWay(triangles, 60, drawn));
     EXPECT_GT(drawn, 50);
     if (gsTexelHasAvx2())
         EXPECT_GT(gsRasterStats().tinyTriangles - tinyBefore, 1500u);   // of some 2,100 drawn the counting way
@@ -334,13 +341,7 @@ TEST(RasterSetup, TinyTrianglesOfTheCommonStatesDrawnInOneCallDrawWhatTheirSpans
     const uint64_t togetherBefore = gsRasterStats().tinyRowsTogether;
     const uint64_t shortBefore = gsRasterStats().shortSpans;
     int drawn = 0;
-    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
-        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
-        Writes scene = triangles.scene();
-        std::vector<uint8_t> reference = draw(scene, memory, true, true);
-        drawn += reference != memory;
-        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
-    }
+    ASSERT_NO_FATAL_FAILURE(drawScenesEveryQuickWay(triangles, 60, drawn));
     EXPECT_GT(drawn, 40);
     if (gsTexelHasAvx2()) {
         EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 500u);
