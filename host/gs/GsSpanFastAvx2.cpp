@@ -296,8 +296,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
 // shortSpan() for a PlainModes state where the machine has AVX2: the four
 // pixels shaded in one 256-bit register, pixels 0-1 in its low half and 2-3
 // in its high half. In line in its loop and in the tiny triangles' rows.
-template <int ZK, class M>
-AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const DrawState& d, const FastSpan& s,
+template <int ZK, class M, class S>
+AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const S& d, const M& md, const FastSpan& s,
                                                                   const SpanSteps& st, const SpanLanes& ln)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
@@ -326,7 +326,6 @@ AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const DrawStat
 
     FrameQuad<false> frame;
     frame.load(frameAt);
-    const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
     const __m256i shaded = shadePlainOctet<M>(cf, ct, _mm256_cvtepu8_epi16(frame.old));
@@ -342,7 +341,7 @@ template <int ZK, class M>
 AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st,
                             const SpanLanes& ln)
 {
-    plainShortPass<ZK, M>(d, s, st, ln);
+    plainShortPass<ZK>(d, M::of(d, gFastColour), s, st, ln);
 }
 
 // The rows of a tiny triangle of a PlainModes state, drawn in one call: the
@@ -365,11 +364,13 @@ AVX2_FN NO_SLP_VECTORIZE void plainTinyAvx2(const DrawState& d, const Planes& p,
         s.v = spanStartAvx2(p, s.x0, s.y, NEEDS);
         n += static_cast<int>((t.rows >> i) & 1u);
     }
+    const ShortState state = ShortState::of(d);
+    const M md = M::of(d, gFastColour);
     for (int i = 0; i < n; ++i) {
         const FastSpan& s = spans[i];
         if (s.x1 - (s.x0 & ~3) <= 4) {
             ++gStats.shortSpans;
-            plainShortPass<ZK, M>(d, s, st, ln);
+            plainShortPass<ZK>(state, md, s, st, ln);
         } else {
             plainSpanAvx2<ZK, M>(d, s, p, st, ln);
         }
