@@ -167,6 +167,8 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether, bool tinyRo
                 benchmark::Counter(static_cast<double>(after.stripRuns - statsBefore.stripRuns) * perFrame);
             state.counters["hidden"] =
                 benchmark::Counter(static_cast<double>(after.hiddenTriangles - statsBefore.hiddenTriangles) * perFrame);
+            state.counters["together"] = benchmark::Counter(
+                static_cast<double>(after.tinyRowsTogether - statsBefore.tinyRowsTogether) * perFrame);
             state.counters["short_spans"] =
                 benchmark::Counter(static_cast<double>(after.shortSpans - statsBefore.shortSpans) * perFrame);
             state.counters["plain_spans"] =
