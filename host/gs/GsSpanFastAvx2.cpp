@@ -1,4 +1,6 @@
 // The common states' spans eight pixels a group where the machine has AVX2.
+#include <bit>
+
 #include "host/gs/GsSpanFast.h"
 
 #if defined(__SSE2__)
@@ -354,15 +356,16 @@ AVX2_FN NO_SLP_VECTORIZE void plainTinyAvx2(const DrawState& d, const Planes& p,
 {
     FastSpan spans[kTinyMostRows];
     int n = 0;
-    // Every row started, those without pixels or hidden by SCANMSK then
-    // dropped: which they are no branch predicts.
-    for (int i = 0; i < t.count; ++i) {
-        FastSpan& s = spans[n];
+    // Only the rows drawn are started: a row's start costs more than the
+    // loop's one mispredicted exit, and a tiny triangle's rows are often
+    // empty (its box's rows that its slant misses).
+    for (unsigned r = t.rows; r != 0; r &= r - 1) {
+        const int i = std::countr_zero(r);
+        FastSpan& s = spans[n++];
         s.x0 = t.ranges[i][t.left];
         s.x1 = t.ranges[i][t.left ^ 1];
         s.y = t.y + i;
         s.v = spanStartAvx2(p, s.x0, s.y, NEEDS);
-        n += static_cast<int>((t.rows >> i) & 1u);
     }
     const ShortState state = ShortState::of(d);
     const M md = M::of(d, gFastColour);
