@@ -81,10 +81,13 @@ std::vector<uint8_t> SphereFile()
 }
 
 // stripsTogether: whether the GIF draws a strip's triangles latched in one run
-// together (as it does) or kicks them one by one, for the difference.
-void RenderRigidModels(benchmark::State& state, bool stripsTogether)
+// together (as it does) or kicks them one by one, for the difference;
+// tinyRowsTogether: whether a tiny triangle's rows are drawn in one call (as
+// they are) or handed to the span loops one by one.
+void RenderRigidModels(benchmark::State& state, bool stripsTogether, bool tinyRowsTogether = true)
 {
     gsGifDrawStripsTogether(stripsTogether);
+    gsRasterDrawTinyRowsTogether(tinyRowsTogether);
     IAMPAL = 0;
     loadingBarON = 0;
     nFrameDelayCount = 0;
@@ -164,6 +167,8 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
                 benchmark::Counter(static_cast<double>(after.stripRuns - statsBefore.stripRuns) * perFrame);
             state.counters["hidden"] =
                 benchmark::Counter(static_cast<double>(after.hiddenTriangles - statsBefore.hiddenTriangles) * perFrame);
+            state.counters["together"] = benchmark::Counter(
+                static_cast<double>(after.tinyRowsTogether - statsBefore.tinyRowsTogether) * perFrame);
             state.counters["short_spans"] =
                 benchmark::Counter(static_cast<double>(after.shortSpans - statsBefore.shortSpans) * perFrame);
             state.counters["plain_spans"] =
@@ -176,6 +181,7 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
     ParallelRenderOff();
     gsSetDrawingThreads(1);
     gsGifDrawStripsTogether(true);
+    gsRasterDrawTinyRowsTogether(true);
     removeSOLID(sphere);
     delete camera;
     delete view;
@@ -186,7 +192,9 @@ void RenderRigidModels(benchmark::State& state, bool stripsTogether)
 }
 void BM_RenderRigidModels(benchmark::State& state) { RenderRigidModels(state, true); }
 void BM_RenderRigidModelsOneByOne(benchmark::State& state) { RenderRigidModels(state, false); }
+void BM_RenderRigidModelsRowsApart(benchmark::State& state) { RenderRigidModels(state, true, false); }
 BENCHMARK(BM_RenderRigidModels)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderRigidModelsOneByOne)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRigidModelsRowsApart)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

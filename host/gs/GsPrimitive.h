@@ -42,7 +42,7 @@ struct FastStart<true> {
     AVX2_FN NO_SLP_VECTORIZE static LaneStart at(const Planes& p, int px, int py,
                                                                                      unsigned needs)
     {
-        return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), NEEDS ? NEEDS : needs);
+        return spanStartAvx2(p, px, py, NEEDS ? NEEDS : needs);
     }
 };
 #endif
@@ -58,6 +58,7 @@ struct Drawer {
 #if defined(__SSE2__)
     FastSpanFunction fastSpan;    // null where the state takes the general loop
     FastSpanFunction shortSpan;   // null where spans of one group take `fastSpan` too
+    TinySpansFunction tinySpans;  // a tiny triangle's rows at once; null where the state has none
     SpanLanes lanes;
 #endif
 

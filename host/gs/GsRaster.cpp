@@ -23,6 +23,7 @@ namespace {
 
 bool gGenericOnly = false;
 bool gReferenceSetup = false;
+bool gTinyRowsTogether = true;
 
 bool isFast(const DrawState& d)
 {
@@ -212,6 +213,7 @@ struct KeptState {
 #if defined(__SSE2__)
     FastSpanFunction fastSpan = nullptr;
     FastSpanFunction shortSpan = nullptr;
+    TinySpansFunction tinySpans = nullptr;
     FastColour colour{};
     GsTexelSampler sampler{};
 #endif
@@ -300,6 +302,7 @@ void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVe
 #if defined(__SSE2__)
     k.fastSpan = k.fast ? pickFast(d) : nullptr;
     k.shortSpan = k.fast ? pickShort(d) : nullptr;
+    k.tinySpans = k.shortSpan ? pickAvx2Tiny(d) : nullptr;
     if (k.fast) {
         k.colour = fastColour(d, d.tme);
         if (d.tme)
@@ -363,6 +366,7 @@ void startDrawer(Drawer& dr, const KeptState& k)
 #if defined(__SSE2__)
     dr.fastSpan = k.fastSpan;
     dr.shortSpan = gReferenceSetup ? nullptr : k.shortSpan;
+    dr.tinySpans = gReferenceSetup || !gTinyRowsTogether ? nullptr : k.tinySpans;
 #endif
 }
 
@@ -444,6 +448,12 @@ void gsRasterUseTinyTriangles(bool on)
 #else
     (void)on;
 #endif
+}
+
+void gsRasterDrawTinyRowsTogether(bool on)
+{
+    gsBandsFlush();
+    gTinyRowsTogether = on;
 }
 
 void gsRasterStateWritten(const GsRegs& live)

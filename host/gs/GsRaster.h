@@ -89,6 +89,12 @@ void gsRasterUseReferenceSetup(bool on);
 // other triangle's (the same pixels, which tests check).
 void gsRasterUseTinyTriangles(bool on);
 
+// Lets a tiny triangle of the commonest states have its rows drawn in one
+// call, their spans started there and the short ones in line, as it does by
+// default, or hands its rows to the span loops one by one (the same pixels,
+// which tests check).
+void gsRasterDrawTinyRowsTogether(bool on);
+
 // Makes the span starts, the triangle planes, the steps and the common
 // states' fast loops take the SSE2 code even where the machine runs the
 // AVX2 one (tests draw through both).
@@ -108,6 +114,7 @@ struct GsRasterStats {
     uint64_t tinyTriangles = 0;   // triangles whose rows came from their edge functions (gsRasterUseTinyTriangles)
     uint64_t stripRuns = 0;       // strips' runs of triangles drawn together (gsDrawTriangleStrip)
     uint64_t hiddenTriangles = 0; // of the tiny ones, those the depth buffer was seen to hide before their set-up
+    uint64_t tinyRowsTogether = 0;   // of the tiny ones, those whose rows were drawn in one call (gsRasterDrawTinyRowsTogether)
 };
 GsRasterStats gsRasterStats();
 

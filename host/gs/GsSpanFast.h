@@ -378,8 +378,10 @@ struct FastRow {
     uint32_t at(uint32_t x) const { return (base + (x >> 6) * PAGE_UNITS + offsets[x & 63]) & MASK; }
 };
 
-// Row y of a 16-bit depth buffer, in halves.
-inline FastRow<4096, GS_HALF_MASK> depthRow16(const DrawState& d, uint32_t uy)
+// Row y of a 16-bit depth buffer, in halves. S: the DrawState, or a copy of
+// the fields the short pass reads (ShortState).
+template <class S>
+inline FastRow<4096, GS_HALF_MASK> depthRow16(const S& d, uint32_t uy)
 {
     return {d.zpsm == GS_PSMZ16 ? gsPageTables.z16[uy & 63] : gsPageTables.z16s[uy & 63],
             d.zbp * 128 + (uy >> 6) * d.fbw * 4096};
@@ -686,6 +688,20 @@ bool textureIsFrame(const DrawState& d);
 // Whether the fast loops draw the state at all.
 bool fastEligible(const DrawState& d);
 
+// What the short pass reads of the state, copied out once for the rows of
+// a triangle: the pass's stores go through pointers that may alias anything,
+// so fields left in the state would be read again span after span.
+struct ShortState {
+    uint32_t fbp, fbw, zbp, zMax;
+    int fpsm, zpsm, ztst, aref;
+    bool zRead, zWrite;
+
+    __attribute__((always_inline)) static ShortState of(const DrawState& d)
+    {
+        return {d.fbp, d.fbw, d.zbp, d.zMax, d.fpsm, d.zpsm, d.ztst, d.aref, d.zRead, d.zWrite};
+    }
+};
+
 // The depth side of a span inside one aligned group of four pixels at xs
 // (see shortSpan, GsSpanFast.cpp): the words that hold its depths, the depths it would
 // write, and the live pixels (of `live`) that pass the depth test.
@@ -695,8 +711,8 @@ struct ShortDepth {
     bool zOdd;
 };
 
-template <int ZK>
-__attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, const LaneStart& v, const SpanSteps& st,
+template <int ZK, class S>
+__attribute__((always_inline)) inline unsigned shortDepth(const S& d, const LaneStart& v, const SpanSteps& st,
                                                           uint32_t uy, int x0, int x1, unsigned live, ShortDepth& sd)
 {
     const int xs = x0 & ~3;
@@ -733,8 +749,8 @@ __attribute__((always_inline)) inline unsigned shortDepth(const DrawState& d, co
 }
 
 // The frame address (word or half) of the first pixel of the group at ux.
-template <bool FB16>
-__attribute__((always_inline)) inline uint32_t shortFrameAddress(const DrawState& d, uint32_t uy, uint32_t ux)
+template <bool FB16, class S>
+__attribute__((always_inline)) inline uint32_t shortFrameAddress(const S& d, uint32_t uy, uint32_t ux)
 {
     if (FB16) {
         const uint16_t* offsets = d.fpsm == GS_PSMCT16 ? gsPageTables.ct16[uy & 63] : gsPageTables.ct16s[uy & 63];
@@ -786,6 +802,24 @@ __attribute__((always_inline)) inline __m128i shortTexels(const LaneStart& v, co
     gsTexelFetch(gTexelSampler, texelCoords(v, st, xs - x0), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
     return _mm_load_si128(reinterpret_cast<const __m128i*>(texels));
 }
+
+// The rows of a tiny triangle, handed to the state's loops at once: rows y
+// to y + count - 1 (count at most kTinyMostRows), row i from
+// ranges[i][left] to ranges[i][left ^ 1] (exclusive); bit i of `rows` set
+// for the rows drawn (with pixels, and not hidden by SCANMSK).
+constexpr int kTinyMostRows = 8;
+struct TinyRows {
+    const int32_t (*ranges)[2];
+    int y, count, left;
+    unsigned rows;
+};
+
+typedef void (*TinySpansFunction)(const DrawState&, const Planes&, const SpanSteps&, const SpanLanes&,
+                                  const TinyRows&);
+
+// The AVX2 loop that draws a tiny triangle's rows in one call, for a fast
+// state whose spans take the AVX2 plain loops; null for any other.
+TinySpansFunction pickAvx2Tiny(const DrawState& d);
 
 // The fast loop of a state, and (null where it has none) its short-span twin.
 FastSpanFunction pickFast(const DrawState& d);

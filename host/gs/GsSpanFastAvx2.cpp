@@ -1,4 +1,6 @@
 // The common states' spans eight pixels a group where the machine has AVX2.
+#include <bit>
+
 #include "host/gs/GsSpanFast.h"
 
 #if defined(__SSE2__)
@@ -295,10 +297,10 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
 
 // shortSpan() for a PlainModes state where the machine has AVX2: the four
 // pixels shaded in one 256-bit register, pixels 0-1 in its low half and 2-3
-// in its high half.
-template <int ZK, class M>
-AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st,
-                            const SpanLanes& ln)
+// in its high half. In line in its loop and in the tiny triangles' rows.
+template <int ZK, class M, class S>
+AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const S& d, const M& md, const FastSpan& s,
+                                                                  const SpanSteps& st, const SpanLanes& ln)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
     const LaneStart& v = s.v;
@@ -326,7 +328,6 @@ AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&
 
     FrameQuad<false> frame;
     frame.load(frameAt);
-    const M md = M::of(d, gFastColour);
     ++gStats.plainSpans;
     ++gStats.wideSpans;
     const __m256i shaded = shadePlainOctet<M>(cf, ct, _mm256_cvtepu8_epi16(frame.old));
@@ -336,6 +337,47 @@ AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&
     frame.store(out, 0, kLaneMasks.m[fbLive]);
     if (ZK != ZK_NONE && d.zWrite)
         storeDepth<ZK>(sd.za, sd.zOdd, sd.zRaw, sd.zNew, kLaneMasks.m[zLive]);
+}
+
+template <int ZK, class M>
+AVX2_FN void plainShortAvx2(const DrawState& d, const FastSpan& s, const Planes&, const SpanSteps& st,
+                            const SpanLanes& ln)
+{
+    plainShortPass<ZK>(d, M::of(d, gFastColour), s, st, ln);
+}
+
+// The rows of a tiny triangle of a PlainModes state, drawn in one call: the
+// spans' starts made from the planes with the state's attributes known when
+// compiled, then each row's span, a short one in line. What the walk's
+// runFastRows() and the two loops draw, span by span in the same order.
+template <int ZK, class M, unsigned NEEDS>
+AVX2_FN NO_SLP_VECTORIZE void plainTinyAvx2(const DrawState& d, const Planes& p, const SpanSteps& st,
+                                            const SpanLanes& ln, const TinyRows& t)
+{
+    FastSpan spans[kTinyMostRows];
+    int n = 0;
+    // Only the rows drawn are started: a row's start costs more than the
+    // loop's one mispredicted exit, and a tiny triangle's rows are often
+    // empty (its box's rows that its slant misses).
+    for (unsigned r = t.rows; r != 0; r &= r - 1) {
+        const int i = std::countr_zero(r);
+        FastSpan& s = spans[n++];
+        s.x0 = t.ranges[i][t.left];
+        s.x1 = t.ranges[i][t.left ^ 1];
+        s.y = t.y + i;
+        s.v = spanStartAvx2(p, s.x0, s.y, NEEDS);
+    }
+    const ShortState state = ShortState::of(d);
+    const M md = M::of(d, gFastColour);
+    for (int i = 0; i < n; ++i) {
+        const FastSpan& s = spans[i];
+        if (s.x1 - (s.x0 & ~3) <= 4) {
+            ++gStats.shortSpans;
+            plainShortPass<ZK>(state, md, s, st, ln);
+        } else {
+            plainSpanAvx2<ZK, M>(d, s, p, st, ln);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -510,7 +552,40 @@ FastSpanFunction pickTextureLoop(const DrawState& d, bool shortSpan)
     return nullptr;
 }
 
+template <int ZK, class M>
+TinySpansFunction plainTiny(const DrawState& d)
+{
+    if (d.fst)
+        return plainTinyAvx2<ZK, M, NEED_COLOUR | (ZK == ZK_NONE ? 0 : NEED_Z) | NEED_UV>;
+    return plainTinyAvx2<ZK, M, NEED_COLOUR | (ZK == ZK_NONE ? 0 : NEED_Z) | NEED_STQ>;
+}
+
+template <int ZK>
+TinySpansFunction pickTinyLoop(const DrawState& d)
+{
+    if (PlainModes<PLAIN_STANDARD>::takes(d))
+        return plainTiny<ZK, PlainModes<PLAIN_STANDARD>>(d);
+    if (PlainModes<PLAIN_ADDITIVE>::takes(d))
+        return plainTiny<ZK, PlainModes<PLAIN_ADDITIVE>>(d);
+    return nullptr;
+}
+
 } // namespace
+
+TinySpansFunction pickAvx2Tiny(const DrawState& d)
+{
+    // Where the state's loops are the AVX2 plain ones, short spans included
+    // (see pickShort()).
+    if (!gSpansAvx2 || d.fge || (d.tme && textureIsFrame(d)))
+        return nullptr;
+    if (!d.zRead && !d.zWrite)
+        return pickTinyLoop<ZK_NONE>(d);
+    switch (d.zBits) {
+    case 32: return pickTinyLoop<ZK_32>(d);
+    case 24: return pickTinyLoop<ZK_24>(d);
+    default: return pickTinyLoop<ZK_16>(d);
+    }
+}
 
 FastSpanFunction pickAvx2Loop(const DrawState& d, bool shortSpan)
 {

@@ -8,7 +8,7 @@ namespace gsraster {
 
 AVX2_FN __attribute__((noinline)) LaneStart startLanesAvx2(const Planes& p, int px, int py, unsigned needs)
 {
-    return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), needs);
+    return spanStartAvx2(p, px, py, needs);
 }
 
 AVX2_FN SpanValues evaluateAvx2(const Planes& p, int px, int py, unsigned needs)

@@ -310,6 +310,12 @@ AVX2_FN __attribute__((always_inline)) inline LaneStart lanesAvx2(const Planes& 
     return s;
 }
 
+// lanesAvx2() of the span start at pixel (px, py).
+AVX2_FN __attribute__((always_inline)) inline LaneStart spanStartAvx2(const Planes& p, int px, int py, unsigned needs)
+{
+    return lanesAvx2(p, _mm256_set1_pd(16.0 * px - p.x0), _mm256_set1_pd(16.0 * py - p.y0), needs);
+}
+
 // The fast loops' span start where the machine has AVX2: out of line, as
 // the loops are SSE2 code, and still some twenty instructions fewer than the
 // pairs inlined.

@@ -753,17 +753,19 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
         return;
     const int leftLane = t.midOnLeft ? 1 : 0;
     constexpr int kBatch = Drawer::kMostRows;
-    static_assert(kTinyRows <= kBatch, "a tiny triangle's rows are more than a batch");
+    static_assert(kTinyRows <= kBatch && kTinyRows <= kTinyMostRows, "a tiny triangle's rows are more than a batch");
     alignas(32) int32_t ranges[kBatch][2];
     int64_t py = t.yFirst;
     int queued;
     double inverseArea;
     EdgeRows rows;
     __m256d lo = _mm256_setzero_pd(), hi = lo;
-    if (gTinyTriangles && isTiny(t)) {
+    const bool tiny = gTinyTriangles && isTiny(t);
+    unsigned drawnRows = 0;
+    if (tiny) {
         // Every row in one go: no batch follows.
         ++gStats.tinyTriangles;
-        const unsigned drawnRows = tinyRanges(t, leftLane, ranges);
+        drawnRows = tinyRanges(t, leftLane, ranges);
         if (drawnRows == 0)
             return;
         if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
@@ -799,6 +801,16 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
     dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
                     leftLane);
     dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
+    if (tiny && dr.tinySpans) {
+        // Rows 0, 2, 4 and 6 share the first row's parity; SCANMSK hides
+        // those of one parity.
+        const unsigned first = static_cast<unsigned>(t.yFirst) & 1u, hidden = dr.hiddenRows;
+        const unsigned hiddenMask = 0x55u * ((hidden >> first) & 1u) | 0xAAu * ((hidden >> (first ^ 1u)) & 1u);
+        const TinyRows tr{ranges, static_cast<int>(t.yFirst), queued, leftLane, drawnRows & ~hiddenMask};
+        ++gStats.tinyRowsTogether;
+        dr.tinySpans(d, dr.planes, dr.steps, dr.lanes, tr);
+        return;
+    }
 
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {

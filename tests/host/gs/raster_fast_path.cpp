@@ -996,6 +996,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             Random rnd{20261218u + static_cast<uint32_t>(c.texturePsm) * 2 + small + c.stream * 7919u};
             const uint64_t plainBefore = gsRasterStats().plainSpans, wideBefore = gsRasterStats().wideSpans;
             const uint64_t hiddenBefore = gsRasterStats().hiddenTriangles;
+            const uint64_t togetherBefore = gsRasterStats().tinyRowsTogether;
             char what[96];
             std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
                           c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
@@ -1024,6 +1025,9 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             const uint64_t wide = gsRasterStats().wideSpans - wideBefore;
             if (c.states == COMMON_STATES && gsTexelHasAvx2()) {
                 EXPECT_GT(wide + hidden, (small ? c.leastSmall : c.leastLong) / 2) << what;
+                // Their tiny triangles' rows drawn in one call, compared above.
+                if (small && c.framePsm == GS_PSMCT32 && !c.frameMasks)
+                    EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 0u) << what;
             } else {
                 EXPECT_EQ(wide, 0u) << what;
             }

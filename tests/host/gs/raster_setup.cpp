@@ -33,6 +33,11 @@ struct Triangles {
     // depth test is always on; depthPsm is the last scene's depth format.
     uint32_t depthAround = 0;
     int depthPsm = GS_PSMZ32;
+    // Only the states most of a frame's small triangles are drawn with:
+    // textured MODULATE with the texture's alpha, blended over a 32-bit frame
+    // (Cs - Cd) * As + Cd or Cs * As + Cd, no fog; the alpha test, the depth
+    // test and its format, SCANMSK, ZMSK, shading and coordinates vary.
+    bool plain = false;
 
     int range(int lo, int hi) { return random.range(lo, hi); }
     bool chance(int percent) { return random.chance(percent); }
@@ -119,23 +124,28 @@ struct Triangles {
         const int frames[] = {GS_PSMCT32, GS_PSMCT32, GS_PSMCT24, GS_PSMCT16};
         const int depths[] = {GS_PSMZ32, GS_PSMZ24, GS_PSMZ16, GS_PSMZ16S};
         reg(GS_PRMODECONT, 1);
-        reg(GS_FRAME_1, frameReg(kFramePage, 1, frames[range(0, 3)]));
+        reg(GS_FRAME_1, frameReg(kFramePage, 1, plain ? GS_PSMCT32 : frames[range(0, 3)]));
         depthPsm = depths[range(0, 3)];
         reg(GS_ZBUF_1, zbufReg(kDepthPage, depthPsm, chance(25)));
         reg(GS_XYOFFSET_1, uint64_t(kOffset) | uint64_t(kOffset) << 32);
         reg(GS_SCISSOR_1, scissor());
-        reg(GS_TEST_1, testReg(false, 1, 0, 0, false, 0, depthAround != 0 || chance(80), range(depthAround != 0 ? 2 : 1, 3)));
+        const bool alphaTest = plain && chance(40);
+        reg(GS_TEST_1, testReg(alphaTest, alphaTest ? range(0, 7) : 1, alphaTest ? range(0, 255) : 0, alphaTest ? range(0, 3) : 0, false, 0,
+                               depthAround != 0 || chance(80), range(depthAround != 0 ? 2 : 1, 3)));
         reg(GS_SCANMSK, chance(15) ? range(2, 3) : 0);   // every other row hidden
-        reg(GS_ALPHA_1, alphaReg(0, 1, 0, 1));
+        reg(GS_ALPHA_1, plain && chance(40) ? alphaReg(0, 2, 0, 1) : alphaReg(0, 1, 0, 1));
         reg(GS_COLCLAMP, 1);
         reg(GS_FOGCOL, uint64_t(range(0, 0xFFFFFF)));
-        reg(GS_TEX0_1, tex0Reg(kTextureBlock, 1, GS_PSMCT32, range(2, 6), range(2, 6), chance(50), range(0, 3)));
+        reg(GS_TEX0_1, tex0Reg(kTextureBlock, 1, GS_PSMCT32, range(2, 6), range(2, 6), plain || chance(50),
+                               plain ? GS_TFX_MODULATE : range(0, 3)));
         bool linear = chance(50);
         reg(GS_TEX1_1, tex1Reg(linear, linear ? 1 : 0));
         reg(GS_CLAMP_1, clampReg(range(0, 1), range(0, 1), 0, 0, 0, 0));
         for (int i = 0; i < 60; ++i) {
             uint64_t attr = (chance(70) ? IIP : 0) | (chance(60) ? TME : 0) | (chance(40) ? FST : 0) |
                             (chance(30) ? FGE : 0) | (chance(40) ? ABE : 0);
+            if (plain)
+                attr = (attr & (IIP | FST)) | TME | ABE;
             // Mostly triangles; sprites, lines and points share the span
             // evaluation and the steps.
             const int types[] = {GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_TRIANGLE, GS_SPRITE, GS_LINE, GS_POINT};
@@ -187,13 +197,17 @@ std::vector<uint8_t> draw(const Writes& scene, const std::vector<uint8_t>& memor
 void expectQuickDrawsTheReference(const Writes& scene, const std::vector<uint8_t>& memory,
                                   const std::vector<uint8_t>& reference, int sceneIndex)
 {
-    for (bool tiny : {true, false})
+    // Counted rows drawn in one call, counted rows span by span, walked rows.
+    for (int way = 0; way < 3; ++way)
         for (bool general : {false, true}) {
-            gsRasterUseTinyTriangles(tiny);
+            gsRasterUseTinyTriangles(way < 2);
+            gsRasterDrawTinyRowsTogether(way == 0);
             std::vector<uint8_t> quick = draw(scene, memory, false, general);
             gsRasterUseTinyTriangles(true);
+            gsRasterDrawTinyRowsTogether(true);
             size_t at = firstDifference(quick, reference);
-            ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << (tiny ? " (counted rows" : " (walked rows")
+            const char* ways[] = {" (counted rows together", " (counted rows apart", " (walked rows"};
+            ASSERT_EQ(at, quick.size()) << "scene " << sceneIndex << ways[way]
                                         << (general ? ", general loop)" : ", fast loop)") << ": byte " << at
                                         << " differs (word " << at / 4 << ")";
         }
@@ -208,6 +222,19 @@ std::vector<uint8_t> pagesOfRandomWords(Random& random)
         for (uint32_t i = 0; i < 2048; ++i)
             words[page * 2048 + i] = random.next();
     return std::vector<uint8_t>(gsLocalMemory(), gsLocalMemory() + GS_LOCAL_MEMORY_BYTES);
+}
+
+// `scenes` scenes over random memory, each drawn by the reference set-up and
+// every quick way; drawn counts those that changed memory.
+void drawScenesEveryQuickWay(Triangles& triangles, int scenes, int& drawn)
+{
+    for (int sceneIndex = 0; sceneIndex < scenes; ++sceneIndex) {
+        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
+        Writes scene = triangles.scene();
+        std::vector<uint8_t> reference = draw(scene, memory, true, true);
+        drawn += reference != memory;
+        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
+    }
 }
 
 } // namespace
@@ -253,13 +280,7 @@ TEST(RasterSetup, TinyTrianglesCountedFromTheirEdgesDrawWhatTheWalkDraws)
     triangles.small = true;
     const uint64_t tinyBefore = gsRasterStats().tinyTriangles;
     int drawn = 0;
-    for (int sceneIndex = 0; sceneIndex < 60; ++sceneIndex) {
-        const std::vector<uint8_t> memory = pagesOfRandomWords(triangles.random);
-        Writes scene = triangles.scene();
-        std::vector<uint8_t> reference = draw(scene, memory, true, true);
-        drawn += reference != memory;
-        ASSERT_NO_FATAL_FAILURE(expectQuickDrawsTheReference(scene, memory, reference, sceneIndex));
-    }
+    ASSERT_NO_FATAL_FAILURE(drawScenesEveryQuickWay(triangles, 60, drawn));
     EXPECT_GT(drawn, 50);
     if (gsTexelHasAvx2())
         EXPECT_GT(gsRasterStats().tinyTriangles - tinyBefore, 1500u);   // of some 2,100 drawn the counting way
@@ -307,6 +328,27 @@ TEST(RasterSetup, TinyTrianglesTheDepthBufferHidesDrawWhatTheWalkDraws)
         EXPECT_GT(gsRasterStats().hiddenTriangles - hiddenBefore, 300u);
     else
         EXPECT_EQ(gsRasterStats().hiddenTriangles, hiddenBefore);
+}
+
+TEST(RasterSetup, TinyTrianglesOfTheCommonStatesDrawnInOneCallDrawWhatTheirSpansDraw)
+{
+    // The states whose tiny triangles have their rows drawn in one call,
+    // every depth format, the alpha test, SCANMSK and ZMSK now and then, over
+    // random memory: drawn every way, memory must be as the reference leaves it.
+    Triangles triangles{Random{20261220}};
+    triangles.small = true;
+    triangles.plain = true;
+    const uint64_t togetherBefore = gsRasterStats().tinyRowsTogether;
+    const uint64_t shortBefore = gsRasterStats().shortSpans;
+    int drawn = 0;
+    ASSERT_NO_FATAL_FAILURE(drawScenesEveryQuickWay(triangles, 60, drawn));
+    EXPECT_GT(drawn, 40);
+    if (gsTexelHasAvx2()) {
+        EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 500u);
+        EXPECT_GT(gsRasterStats().shortSpans - shortBefore, 1000u);
+    } else {
+        EXPECT_EQ(gsRasterStats().tinyRowsTogether, togetherBefore);
+    }
 }
 
 namespace {
