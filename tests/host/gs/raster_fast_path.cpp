@@ -1026,8 +1026,9 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             if (c.states == COMMON_STATES && gsTexelHasAvx2()) {
                 EXPECT_GT(wide + hidden, (small ? c.leastSmall : c.leastLong) / 2) << what;
                 // Their tiny triangles' rows drawn in one call, compared above.
-                if (small && c.framePsm == GS_PSMCT32 && !c.frameMasks)
+                if (small && c.framePsm == GS_PSMCT32 && !c.frameMasks) {
                     EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 0u) << what;
+                }
             } else {
                 EXPECT_EQ(wide, 0u) << what;
             }
