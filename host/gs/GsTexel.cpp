@@ -1260,9 +1260,14 @@ AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int c
         }
     }
     if (j < count) {
-        // The last pixels' four, moved back where they would write past the
-        // run's last group of eight.
-        const int last = std::min(j, ((count + 7) & ~7) - 4);
+        // The last pixels' four on a multiple of four where they fit there,
+        // as a short span's loop reads them (with one load of four, which
+        // takes them from the store only if both start at one place), else
+        // moved back where they would write past the run's last group of
+        // eight.
+        int last = j & ~3;
+        if (count - last > 4)
+            last = std::min(j, ((count + 7) & ~7) - 4);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last),
                          lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, last, count - last));
     }
