@@ -136,7 +136,9 @@ BENCHMARK(BM_TexturedTriangles)
 // pictures have; 3: S/T/Q with steps in T and Q as well, up to a texel a
 // pixel in T and Q changing by up to a fifth along a run of 32, as a
 // match's surfaces are drawn), pixels a run (0: each run 1 to 15 pixels at random, as a
-// match's spans are, so that the fetch cannot foresee where a run ends), 1
+// match's spans are, so that the fetch cannot foresee where a run ends;
+// -1: as 0, from 0 to 7 pixels before the run's first, as a span's first
+// run starts on the group of eight its first pixel lies in), 1
 // to force the SSE2 fetch, and the wrap mode
 // of both axes (0 repeat, 1 clamp, 2 region clamp: the fetch that reads the
 // modes from the sampler), and for UV the step in u of a sprite's span in
@@ -171,7 +173,7 @@ void texelFetch(benchmark::State& state, uint32_t side)
     s.palette = palette;
     gsTexelPrepare(s);
     std::vector<GsTexelCoords> runs(1024);
-    std::vector<int> counts(runs.size(), count);
+    std::vector<int> counts(runs.size(), count), leads(runs.size(), 0);
     uint64_t seed = 777;
     auto next = [&seed] {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -202,8 +204,14 @@ void texelFetch(benchmark::State& state, uint32_t side)
             c.dq = static_cast<float>(static_cast<int>(next() % 65) - 32) / 32.0f * q / 512.0f;
         }
         c.index = 0.0f;
-        if (count == 0)
+        if (count <= 0)
             counts[&c - runs.data()] = static_cast<int>(next() % 15) + 1;
+        if (count < 0) {
+            const int lead = static_cast<int>(next() % 8);
+            c.index = static_cast<float>(-lead);
+            leads[&c - runs.data()] = lead;
+            counts[&c - runs.data()] += lead;
+        }
     }
     alignas(32) uint32_t out[GS_TEXEL_BLOCK];
     size_t k = 0;
@@ -211,7 +219,7 @@ void texelFetch(benchmark::State& state, uint32_t side)
     for (auto _ : state) {
         gsTexelFetch(s, runs[k], counts[k], out);
         benchmark::DoNotOptimize(out);
-        pixels += counts[k];
+        pixels += counts[k] - leads[k];
         k = (k + 1) & 1023;
     }
     state.SetItemsProcessed(pixels);
@@ -227,7 +235,7 @@ void BM_TexelFetchOnePage(benchmark::State& state)
 }
 BENCHMARK(BM_TexelFetchOnePage)
     ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
-    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {3}, {12, 32, 0}, {0, 1}, {0, 1}, {0}, {0}});
+    ->ArgsProduct({{TEX_CT32, TEX_T8}, {1}, {3}, {12, 32, 0, -1}, {0, 1}, {0, 1}, {0}, {0}});
 BENCHMARK(BM_TexelFetch)
     ->ArgNames({"tex", "bilinear", "stq", "run", "sse", "wrap", "sprite", "centred"})
     ->ArgsProduct({{TEX_CT32, TEX_T8}, {0, 1}, {1}, {1, 3, 4, 8, 12, 32, 0}, {0}, {0}, {0}, {0}})

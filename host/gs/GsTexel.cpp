@@ -726,20 +726,32 @@ struct Coords8 {
     __m256 index;
     __m256 reciprocal;
 
-    AVX2_INLINE explicit Coords8(const GsTexelCoords& c)
+    // From pixel `first` of the run on; a perspective run's may be moved
+    // on by seek.
+    AVX2_INLINE Coords8(const GsTexelCoords& c, int first)
     {
         const __m256i iota = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         if constexpr (PERSP) {
-            index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(iota));
+            seek(c, first);
             if constexpr (ONE_Q)
                 reciprocal = _mm256_set1_ps(exactReciprocalOfQ(c));
         } else {
-            uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.du)));
-            vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(iota, _mm256_set1_epi32(c.dv)));
+            // The wrapping products of the pixels' steps from the start.
+            const __m256i k = _mm256_add_epi32(_mm256_set1_epi32(first), iota);
+            uu = _mm256_add_epi32(_mm256_set1_epi32(c.u), _mm256_mullo_epi32(k, _mm256_set1_epi32(c.du)));
+            vv = _mm256_add_epi32(_mm256_set1_epi32(c.v), _mm256_mullo_epi32(k, _mm256_set1_epi32(c.dv)));
             // Eight steps as a vector shift (the same wrapping product).
             uStep = _mm256_slli_epi32(_mm256_set1_epi32(c.du), 3);
             vStep = _mm256_slli_epi32(_mm256_set1_epi32(c.dv), 3);
         }
+    }
+
+    // The index steps by whole numbers, which the float sums hold exactly,
+    // so that any pixel's is the one stepping would give it.
+    AVX2_INLINE void seek(const GsTexelCoords& c, int first)
+    {
+        static_assert(PERSP, "a UV run steps from its start");
+        index = _mm256_add_ps(_mm256_set1_ps(c.index + static_cast<float>(first)), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
     }
 
     AVX2_INLINE void next(const GsTexelSampler& s, const GsTexelCoords& c, __m256i* tu, __m256i* tv)
@@ -1086,14 +1098,18 @@ AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, int32_t first, int j, cons
     return true;
 }
 
-// Texels of the run's whole groups of eight, while more than four pixels
-// are left; returns the first pixel not done. Only the stepped coordinates
+// Texels of the run's groups of eight from pixel `first` on, while more
+// than four pixels are left; returns the first pixel not done. A group
+// that would write past the run's last group of eight (a perspective run
+// that starts past its first pixel: see leadOf) is moved back to end
+// there, its earlier pixels fetched again. Only the stepped coordinates
 // (and what SHARES keeps) live across the loop; every constant is read
 // where it is used, from the sampler and the coordinates.
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM, int SHARES, bool ONE_Q = false>
-AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
+AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int first, int count, uint32_t* out)
 {
-    Coords8<PERSP, ONE_Q> at(c);
+    const int end = (count + 7) & ~7;
+    Coords8<PERSP, ONE_Q> at(c, first);
     Rows8 rows{};
     ColumnWeights8 wu{};
     RowWeights8 wv{};
@@ -1109,7 +1125,7 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
     }
     if constexpr (SHARES >= SHARES_WEIGHTS)
         wu = columnWeights(s, _mm256_srai_epi32(at.uu, 16));
-    int j = 0;
+    int j = first;
     if constexpr (SHARES == SHARES_NARROW) {
         const NarrowColumns8 n = narrowColumnsOf(s, c, _mm256_srai_epi32(at.uu, 16));
         return rows.upperOnly ? narrowRun<FORMAT, WRAPS, AEM, true>(s, n, rows, wu, wv, count, out)
@@ -1131,7 +1147,7 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         // Two groups at a time, both groups' coordinates and addresses made
         // before either's loads, so that one group's long chain of
         // arithmetic runs while the other waits for its texels.
-        for (; count - j > 12; j += 16) {
+        for (; count - j > 12 && j + 16 <= end; j += 16) {
             __m256i tuA, tvA, tuB, tvB;
             at.next(s, c, &tuA, &tvA);
             at.next(s, c, &tuB, &tvB);
@@ -1149,6 +1165,12 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int co
         }
     }
     for (__m256i tu, tv; count - j > 4; j += 8) {
+        if constexpr (PERSP) {
+            if (j + 8 > end) {
+                j = end - 8;
+                at.seek(c, j);
+            }
+        }
         at.next(s, c, &tu, &tv);
         if constexpr (PERSP && LINEAR && SHARES == SHARES_ROWS) {
             __m256i texels;
@@ -1190,40 +1212,65 @@ AVX2_INLINE int sharesOf(const GsTexelSampler& s, const GsTexelCoords& c, int co
     return narrow ? SHARES_NARROW : SHARES_WEIGHTS;
 }
 
+// The pixels of a run that lie before its span's start (a negative index),
+// which no one reads: a span's first run starts on the group of eight its
+// first pixel lies in.
+inline int leadOf(const GsTexelCoords& c, int count)
+{
+    if (!(c.index < 0.0f))
+        return 0;
+    if (c.index <= static_cast<float>(-count))
+        return count;
+    int lead = static_cast<int>(-c.index);
+    return static_cast<float>(lead) < -c.index ? lead + 1 : lead;
+}
+
 template <int FORMAT, bool LINEAR, bool PERSP, int WRAPS, bool AEM>
 AVX2_INLINE void blockRun(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* out)
 {
-    int j = 0;
-    if (count > 4) {
+    // A UV run's shares step from its first pixel.
+    const int first = PERSP ? leadOf(c, count) : 0;
+    int j = first;
+    if (count - first > 4) {
         if constexpr (PERSP) {
             const bool oneQ = exactReciprocalOfQ(c) != 0.0f;
             if (oneRowOf(c))
-                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS, true>(s, c, count, out)
-                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out);
+                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS, true>(s, c, first, count, out)
+                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, first, count, out);
             else
-                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE, true>(s, c, count, out)
-                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out);
+                j = oneQ ? groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE, true>(s, c, first, count, out)
+                         : groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, first, count, out);
         } else {
             switch (sharesOf<FORMAT, LINEAR, WRAPS>(s, c, count)) {
-            case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, count, out); break;
-            case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, count, out); break;
+            case SHARES_NONE: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NONE>(s, c, 0, count, out); break;
+            case SHARES_ROWS: j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_ROWS>(s, c, 0, count, out); break;
             case SHARES_WEIGHTS:
                 if constexpr (LINEAR)
-                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, count, out);
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_WEIGHTS>(s, c, 0, count, out);
                 break;
             case SHARES_NARROW:
                 if constexpr (LINEAR)
-                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, count, out);
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_NARROW>(s, c, 0, count, out);
                 break;
             default:
                 if constexpr (LINEAR && isHalf(FORMAT))
-                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_PAIRS>(s, c, count, out);
+                    j = groupRun<FORMAT, LINEAR, PERSP, WRAPS, AEM, SHARES_PAIRS>(s, c, 0, count, out);
                 break;
             }
         }
     }
-    if (j < count)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, j, count - j));
+    if (j < count) {
+        // The last pixels' four on a multiple of four where they fit there,
+        // as a short span's loop reads them (with one load of four, which
+        // takes them from the store only if both start at one place), else
+        // moved back where they would write past the run's last group of
+        // eight.
+        int last = j & ~3;
+        if (count - last > 4)
+            last = std::min(j, ((count + 7) & ~7) - 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last),
+                         lastTexels<FORMAT, LINEAR, PERSP, WRAPS, AEM>(s, c, last, count - last));
+    }
 }
 
 // The formats whose alpha comes from TA0 and TA1 take AEM as their run's

@@ -79,7 +79,10 @@ constexpr int GS_TEXEL_BLOCK = 32;
 
 // Texels of `count` pixels (1 to GS_TEXEL_BLOCK) as RGBA words into out,
 // which has room for GS_TEXEL_BLOCK: up to the next multiple of 8 past count
-// may be written.
+// may be written. Pixels of a negative index lie before the span, whose
+// first run starts on the group of eight its first pixel is in: no one
+// reads them, and a perspective run may leave them out (their words then
+// hold anything).
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out);
 
 // Whether this machine runs the AVX2 fetch, and a switch that forces the

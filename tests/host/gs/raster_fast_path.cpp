@@ -2,8 +2,10 @@
 // general one: random scenes drawn both ways, and the fast one with both
 // texel fetches, span starts and common-state loops (AVX2 and SSE2), must
 // leave local memory identical, bit for bit.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -536,20 +538,38 @@ bool bothFetchesHere()
 }
 
 // Fetches a run through both fetches into avx2 and sse (room for a block
-// each) and compares every pixel.
+// each) and compares every pixel a span reads: those of a negative index
+// lie before it, and the AVX2 fetch may leave them out (sse's words are
+// put in their place, so that callers see whole runs). Neither fetch may
+// write past the run's last group of eight.
 ::testing::AssertionResult fetchesAgree(const GsTexelSampler& s, const GsTexelCoords& c, int count, uint32_t* avx2,
                                         uint32_t* sse)
 {
-    gsTexelFetch(s, c, count, avx2);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    alignas(32) uint32_t a[GS_TEXEL_BLOCK + 8], b[GS_TEXEL_BLOCK + 8];
+    std::fill(std::begin(a), std::end(a), kUntouched);
+    std::fill(std::begin(b), std::end(b), kUntouched);
+    gsTexelFetch(s, c, count, a);
     gsTexelForceSse(true);
-    gsTexelFetch(s, c, count, sse);
+    gsTexelFetch(s, c, count, b);
     gsTexelForceSse(false);
-    for (int k = 0; k < count; ++k)
-        if (avx2[k] != sse[k])
-            return ::testing::AssertionFailure()
-                   << kFormatNames[s.format] << (s.linear ? " bilinear" : " nearest") << (s.persp ? " STQ" : " UV")
-                   << ", wrap " << s.wms << "/" << s.wmt << ", run of " << count << ", pixel " << k << ": AVX2 "
-                   << avx2[k] << ", SSE2 " << sse[k];
+    const auto what = [&] {
+        return ::testing::AssertionFailure() << kFormatNames[s.format] << (s.linear ? " bilinear" : " nearest")
+                                             << (s.persp ? " STQ" : " UV") << ", wrap " << s.wms << "/" << s.wmt
+                                             << ", run of " << count << " from index " << c.index << ", ";
+    };
+    const int end = (count + 7) & ~7;
+    for (int k = end; k < GS_TEXEL_BLOCK + 8; ++k)
+        if (a[k] != kUntouched || b[k] != kUntouched)
+            return what() << "word " << k << " written past the run";
+    for (int k = 0; k < count; ++k) {
+        if (c.index + static_cast<float>(k) < 0.0f)
+            a[k] = b[k];
+        else if (a[k] != b[k])
+            return what() << "pixel " << k << ": AVX2 " << a[k] << ", SSE2 " << b[k];
+    }
+    std::copy(a, a + GS_TEXEL_BLOCK, avx2);
+    std::copy(b, b + GS_TEXEL_BLOCK, sse);
     return ::testing::AssertionSuccess();
 }
 
@@ -609,6 +629,58 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
                             distinct += count > 1 && std::memcmp(avx2, avx2 + 1, (count - 1) * 4) != 0;
                         }
     EXPECT_EQ(runs, GS_TEXEL_FORMATS * 2 * 2 * 4 * 4 * GS_TEXEL_BLOCK);
+    // The runs read real texture: most of them show more than one texel.
+    EXPECT_GT(distinct, runs / 2);
+}
+
+// A span's first run starts on the group of eight its first pixel lies in,
+// 0 to 7 pixels before it (a negative index), as the drawing loops fetch
+// it: the AVX2 fetch starts perspective runs at the span's first pixel and
+// moves its last group and last pixels back so as not to write past the
+// run's last group of eight. Every lead, every run length, every format,
+// both filters and coordinate kinds, repeat, clamp and region clamp.
+TEST(RasterFastPath, TexelFetchOfRunsStartingBeforeTheSpanAgreesBetweenFetches)
+{
+    if (!bothFetchesHere())
+        return;
+    Random rnd{20261221};
+    uint32_t palette[256];
+    texturesAndPalette(rnd, palette);
+    int runs = 0, distinct = 0;
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int persp = 0; persp < 2; ++persp)
+                for (int wrap = 0; wrap < 3; ++wrap)
+                    for (int lead = 0; lead < 8; ++lead)
+                        for (int count = 1; count <= GS_TEXEL_BLOCK; ++count) {
+                            const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+                            const GsTexelSampler s =
+                                randomSampler(rnd, format, filter == 1, persp == 1, wrap, wrap,
+                                              kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
+                                              static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
+                            GsTexelCoords c{};
+                            c.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
+                            c.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
+                            c.du = rnd.range(-24 * 65536, 24 * 65536);
+                            c.dv = rnd.chance(30) ? 0 : rnd.range(-4 * 65536, 4 * 65536);
+                            const float q = rnd.real(0.25f, 2.0f);
+                            c.q = q;
+                            c.s = rnd.real(-0.2f, 1.2f) * q;
+                            c.t = rnd.real(-0.2f, 1.2f) * q;
+                            // Now and then one texel row, and a Q of 1.
+                            c.dq = rnd.chance(30) ? 0.0f : rnd.real(-0.01f, 0.01f);
+                            c.ds = rnd.real(-0.05f, 0.05f);
+                            c.dt = rnd.chance(30) ? 0.0f : rnd.real(-0.02f, 0.02f);
+                            if (rnd.chance(20)) {
+                                c.q = 1.0f;
+                                c.dq = 0.0f;
+                            }
+                            c.index = static_cast<float>(-lead);
+                            alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
+                            ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse));
+                            ++runs;
+                            distinct += count - lead > 1 && std::memcmp(sse + lead, sse + lead + 1, (count - lead - 1) * 4) != 0;
+                        }
     // The runs read real texture: most of them show more than one texel.
     EXPECT_GT(distinct, runs / 2);
 }
