@@ -1087,3 +1087,126 @@ TEST_F(LockstepLayers, AHostReadsOnlyItsPeerSessionsMarkedDatagrams)
     const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
     EXPECT_EQ(std::vector<unsigned char>(bytes + 1, bytes + 10), mark(own, peer));
 }
+
+namespace {
+
+// Console B played beside A's session: what it sends is built as a slave's
+// (its time on every datagram), and what it reads of A's clock chunks must
+// not reach A's clock, the one clock of this process.
+struct SlaveConsole {
+    cHost* host = nullptr;
+    unsigned int pulsesLeft = 0;
+    bool initialised = false;
+    bool confirmed = false;
+    std::vector<std::string> afterConfirm;
+
+    template <typename F>
+    static auto AsSlave(F work, bool withClock)
+    {
+        const int role = cSession::m_role;
+        cSessionClock* clock = cSessionClock::m_pInstance;
+        cSession::m_role = cSession::kRoleSlave;
+        if (!withClock)
+            cSessionClock::m_pInstance = nullptr;
+        auto result = work();
+        cSessionClock::m_pInstance = clock;
+        cSession::m_role = role;
+        return result;
+    }
+    void Hear(const std::vector<unsigned char>& datagram)
+    {
+        AsSlave([&] { Consoles::Deliver(host, datagram); return 0; }, false);
+        for (const std::string& text : Consoles::Read(host)) {
+            const unsigned char kind = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+            if (confirmed)
+                afterConfirm.push_back(text);
+            else if (kind == cSessionClock::kPulseInit && !initialised) {
+                initialised = true;
+                pulsesLeft = 15;
+            } else if (kind == cSessionClock::kPulseConfirm && initialised)
+                confirmed = true;
+        }
+    }
+    // One turn: its next pulse, else its bare datagram (what a slave
+    // awaiting the initialisation sends now and then), then what is due again.
+    std::vector<std::vector<unsigned char>> Speak()
+    {
+        std::vector<std::vector<unsigned char>> sent;
+        AsSlave([&] {
+            if (pulsesLeft > 0) {
+                std::string pulse(1, static_cast<char>(cSessionClock::kPulse));
+                const std::vector<unsigned char> count = le32(pulsesLeft--);
+                pulse.append(count.begin(), count.end());
+                sent.push_back(Consoles::Send(host, pulse));
+            } else {
+                sent.push_back(Consoles::Acknowledge(host));
+            }
+            sent.push_back(Consoles::Resend(host));
+            return 0;
+        }, true);
+        return sent;
+    }
+};
+
+// A's turn on its clock, and what reaches B of it: its first sending of a
+// message is lost, what it resends and its bare datagram arrive.
+void MasterTurn(cHost* a, SlaveConsole& b)
+{
+    cSessionClock::m_pInstance->SendPulseIfRequired(a);
+    b.Hear(Consoles::Resend(a));
+    b.Hear(Consoles::Acknowledge(a));
+}
+
+}  // namespace
+
+// A invited and waits as master; B accepted, heard A's first pulses and
+// backed out before the link was made (or its program was restarted), then
+// accepts again. B's first session never refused A, it simply went away:
+// A's session, still waiting for its first link, must take up B's new one
+// and start its stream and its clock handshake afresh with it, or both
+// consoles wait until back is pressed on A.
+TEST_F(LockstepLayers, AWaitingSessionTakesUpThePeersNewerSessionAndLinksWithIt)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    cHost* a = Peer(cSession::kRoleMaster);
+    ASSERT_NE(a, nullptr);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    SlaveConsole b1;
+    b1.host = Consoles::NewHost();
+    // B's first session hears A's initialisation and sends three of its
+    // pulses; A, with nothing left to resend, waits for the other twelve.
+    for (int turn = 0; turn < 100 && !(b1.initialised && b1.pulsesLeft == 12); ++turn) {
+        MasterTurn(a, b1);
+        for (const auto& datagram : b1.Speak())
+            Consoles::Deliver(a, datagram);
+    }
+    ASSERT_TRUE(b1.initialised);
+    ASSERT_NE(a->m_uiPeerSessionMark, 0u) << "A heard B's first session";
+    ASSERT_TRUE(clock->m_bFinalSyncWait);
+    ASSERT_FALSE(a->m_outQueue.HasPending());
+    delete b1.host;
+
+    SlaveConsole b2;
+    b2.host = Consoles::NewHost();
+    int turns = 0;
+    for (; turns < 400 && !(clock->m_bSynchronized && b2.confirmed); ++turns) {
+        MasterTurn(a, b2);
+        for (const auto& datagram : b2.Speak())
+            Consoles::Deliver(a, datagram);
+    }
+    EXPECT_TRUE(b2.initialised) << "A's initialisation never reached B's new session";
+    EXPECT_TRUE(clock->m_bSynchronized) << "A's clock handshake with B's new session, after " << turns << " turns";
+    EXPECT_TRUE(b2.confirmed);
+    EXPECT_EQ(a->m_uiPeerSessionMark, b2.host->m_uiSessionMark);
+    EXPECT_EQ(b2.host->m_uiPeerSessionMark, a->m_uiSessionMark);
+
+    // The first messages past the handshake, both ways, each taken once
+    // and in order.
+    Consoles::Send(a, "a-first");
+    b2.Hear(Consoles::Resend(a));
+    SlaveConsole::AsSlave([&] { Consoles::Send(b2.host, "b-first"); return 0; }, true);
+    Consoles::Deliver(a, SlaveConsole::AsSlave([&] { return Consoles::Resend(b2.host); }, true));
+    EXPECT_EQ(b2.afterConfirm, (std::vector<std::string>{"a-first"}));
+    EXPECT_EQ(Consoles::Read(a), (std::vector<std::string>{"b-first"}));
+    delete b2.host;
+}
