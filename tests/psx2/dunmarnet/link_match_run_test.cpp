@@ -160,6 +160,17 @@ protected:
         EXPECT_NE(a.output.find("play NORMAL/"), std::string::npos) << "a match was played: " << a.output;
     }
 
+    // Both consoles for 5500 frames at once, B's pads those that accept,
+    // then ExpectIdenticalPlay.
+    template <typename Pads>
+    void LinkAndExpectIdenticalPlay(const std::string& a, const std::string& b, Pads pads)
+    {
+        auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
+        const RunResult first = Run(a, pads("a", false), 5500);
+        const RunResult other = second.get();
+        ExpectIdenticalPlay(first, other);
+    }
+
     fs::path folder;
 };
 
@@ -221,10 +232,7 @@ TEST_F(LinkMatchRun, InvitationsCrossedAgainWhileTheOtherStillRefusesLinkWhenOne
             return 2100u;
         });
     };
-    auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
-    const RunResult first = Run(a, pads("a", false), 5500);
-    const RunResult other = second.get();
-    ExpectIdenticalPlay(first, other);
+    LinkAndExpectIdenticalPlay(a, b, pads);
 }
 
 // A INVITEs and waits; B ACCEPTs, and backs out a moment later, before
@@ -252,10 +260,7 @@ TEST_F(LinkMatchRun, TheAcceptingConsoleBacksOutBeforeTheLinkAndAcceptsAgainAndB
             return 1550u;
         });
     };
-    auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
-    const RunResult first = Run(a, pads("a", false), 5500);
-    const RunResult other = second.get();
-    ExpectIdenticalPlay(first, other);
+    LinkAndExpectIdenticalPlay(a, b, pads);
 }
 
 TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)
