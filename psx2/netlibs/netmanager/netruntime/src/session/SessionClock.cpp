@@ -16,8 +16,6 @@ constexpr unsigned int kClockMessageSize = 3072;
 constexpr unsigned int kMaxRoundTrip = 10000;
 constexpr int kResyncMilliseconds = 6;
 constexpr unsigned int kSecondMasterFlushMilliseconds = 2000;
-// About half a second of fields.
-constexpr unsigned int kAwaitingInitTurns = 30;
 const char kInitText[] = "syncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinit";
 const char kPulseText[] = "syncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulse";
 const char kConfirmText[] = "syncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconf";
@@ -83,23 +81,8 @@ int cSessionClock::PerformInitialSynchronization()
         m_uiSyncPulseCountDown = 0;
     }
     m_uiSyncPulseTimeout = 0;
-    m_uiAwaitingInitTurns = 0;
     m_bSyncInProgress = 1;
     return 1;
-}
-
-bool cSessionClock::MayStartAfresh()
-{
-    return m_pInstance && !m_pInstance->m_bSynchronized && !m_pInstance->m_bSecondMaster &&
-           !m_pInstance->m_bRefusedSecondMaster && (m_pInstance->m_bSyncInProgress || m_pInstance->m_bFinalSyncWait);
-}
-
-void cSessionClock::StartAfresh()
-{
-    m_bSyncInProgress = 0;
-    m_bFinalSyncWait = 0;
-    Init();
-    PerformInitialSynchronization();
 }
 
 unsigned int cSessionClock::GetSessionTime() const
@@ -185,13 +168,6 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
             return;
         }
         if (m_uiNumSyncPulse == 0) {
-            // A master still bound to a session of ours that went away
-            // hears of this one only from us: now and then a datagram with
-            // no message in it, acknowledging what we have.
-            if (++m_uiAwaitingInitTurns >= kAwaitingInitTurns) {
-                m_uiAwaitingInitTurns = 0;
-                peer->SendMessage(nullptr);
-            }
             const unsigned char kind = TakeReceived(peer);
             if (kind == kPulseInit) {
                 unsigned int count = 0, delay = 0;
