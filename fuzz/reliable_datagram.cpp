@@ -3,7 +3,9 @@
 // and the clock's chunk. The input queue keeps its order and its counts,
 // no acknowledgement removes a message that was not pending, the stream
 // hands out only whole messages, and a datagram that does not bear the
-// peer session's mark, once the host has learned it, changes nothing.
+// peer session's mark, once the host has learned it, changes nothing, but
+// for a newer peer session that has heard none of ours, which the waiting
+// host takes up with its stream started afresh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "psx2/netlibs/netmanager/netruntime/inc/ReliableUDP.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/RootObject.h"
 #include "psx2/netlibs/netmanager/netruntime/inc/Session.h"
+#include "psx2/netlibs/netmanager/netruntime/inc/SessionClock.h"
 
 namespace {
 
@@ -59,18 +62,33 @@ void PutMark(cBuffer& buffer, unsigned int sender, unsigned int receiver)
     buffer.AppendData(chunk, sizeof chunk, buffer.GetContentSize());
 }
 
-// Whether the datagram after the cookie begins with the mark the host,
-// having learned its peer's, reads.
-bool BearsPeerMark(const unsigned char* chunks, unsigned int length)
+// The mark the datagram after the cookie begins with, if it does.
+bool ReadMark(const unsigned char* chunks, unsigned int length, unsigned int* sender, unsigned int* receiver)
 {
     if (length < NETRUNTIME_SESSION_CHUNK_SIZE || chunks[0] != NETRUNTIME_CHUNK_SESSION)
         return false;
-    unsigned int sender = 0, receiver = 0;
+    *sender = *receiver = 0;
     for (int i = 0; i < 4; ++i) {
-        sender |= static_cast<unsigned int>(chunks[1 + i]) << (8 * i);
-        receiver |= static_cast<unsigned int>(chunks[5 + i]) << (8 * i);
+        *sender |= static_cast<unsigned int>(chunks[1 + i]) << (8 * i);
+        *receiver |= static_cast<unsigned int>(chunks[5 + i]) << (8 * i);
     }
-    return sender == kPeerMark && (receiver == 0 || receiver == kOwnMark);
+    return true;
+}
+
+// Whether the host, having learned its peer's mark, reads the datagram.
+bool BearsPeerMark(const unsigned char* chunks, unsigned int length)
+{
+    unsigned int sender = 0, receiver = 0;
+    return ReadMark(chunks, length, &sender, &receiver) && sender == kPeerMark &&
+           (receiver == 0 || receiver == kOwnMark);
+}
+
+// Whether it names a later session of the peer's that has heard none of ours.
+bool NamesNewerPeerSession(const unsigned char* chunks, unsigned int length)
+{
+    unsigned int sender = 0, receiver = 0;
+    return ReadMark(chunks, length, &sender, &receiver) && sender != 0 && receiver == 0 &&
+           static_cast<int>(sender - kPeerMark) > 0;
 }
 
 }  // namespace
@@ -97,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     cSession::ClearHostTable();
+    cSessionClock::DestroyInstance();
     cSession::m_role = 0;
     cHostURL peer;
     peer.SetURL("netruntime://127.0.0.2:3658");
@@ -144,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length = buffer.GetBufferSize() - chunksAt;
     buffer.AppendData(data + 1, length, chunksAt);
     const bool foreign = markMode == 3 && !BearsPeerMark(buffer.GetData() + 1, buffer.GetContentSize() - 1);
+    const bool newer = foreign && NamesNewerPeerSession(buffer.GetData() + 1, buffer.GetContentSize() - 1);
     const unsigned int heldBefore = host->m_inQueue.m_uiCurrentMessageID + host->m_inQueue.m_uiCount;
     for (int pass = 0; pass < 2; ++pass) {
         cMessage message(&buffer);
@@ -151,13 +171,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cReliableUDP::m_pInstance->ProcessIncommingMessage(cProtocol::m_pTransport, &message, &peer);
         CheckQueue(host->m_inQueue);
     }
-    if (foreign && (host->m_outQueue.m_pendingMessages.Count() != pendingBefore ||
-                    host->m_inQueue.m_uiCurrentMessageID + host->m_inQueue.m_uiCount != heldBefore))
-        Broken("a datagram of another session counted");
-    if (host->m_outQueue.m_pendingMessages.Count() > pendingBefore)
-        Broken("an acknowledgement added a pending message");
-    if (host->m_outQueue.GetLowestID() < lowestBefore)
-        Broken("the lowest pending id went back");
+    const bool takenUp = markMode == 3 && host->m_uiPeerSessionMark != kPeerMark;
+    if (takenUp != newer)
+        Broken(newer ? "a newer peer session was not taken up" : "a session other than a newer one was taken up");
+    if (takenUp) {
+        // The old stream is gone whole: nothing pending, ids from 0, our mark new.
+        if (host->m_outQueue.HasPending() || host->m_outQueue.m_uiCurrentMessageID != 0 ||
+            host->m_uiSessionMark == kOwnMark)
+            Broken("the stream taken up kept something of the old one");
+        if (!cSessionClock::m_pInstance || !cSessionClock::m_pInstance->m_bSyncInProgress)
+            Broken("the clock handshake did not start again");
+    } else {
+        if (foreign && (host->m_outQueue.m_pendingMessages.Count() != pendingBefore ||
+                        host->m_inQueue.m_uiCurrentMessageID + host->m_inQueue.m_uiCount != heldBefore))
+            Broken("a datagram of another session counted");
+        if (host->m_outQueue.m_pendingMessages.Count() > pendingBefore)
+            Broken("an acknowledgement added a pending message");
+        if (host->m_outQueue.GetLowestID() < lowestBefore)
+            Broken("the lowest pending id went back");
+    }
     cBuffer out(cTransport::kReceiveBufferSize);
     while (unsigned int got = cReliableUDP::GetReliableData(host, &out)) {
         if (got > 256 && got > out.GetBufferSize())

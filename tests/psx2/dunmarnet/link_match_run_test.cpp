@@ -4,7 +4,7 @@
 // match leaves behind all differ from the other's), and a link through a bad
 // network (lossy, duplicating, delaying up to 100 ms). Each console compares the other's checksum on every frame, so a
 // run of thousands of linked frames without a desync is a run identical on
-// every frame. Addresses in 127.0.1.0/24 and 127.0.87.0/24.
+// every frame. Addresses in 127.0.1.0/24, 127.0.87.0/24 and 127.0.89.0/24.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,6 +117,24 @@ protected:
         return path.string();
     }
 
+    // The road to the link screen, what `choose(press)` presses there (it
+    // returns the frame to go on from), then a cross every 100 frames to
+    // frame 5400.
+    template <typename Choose>
+    std::string PadsChoosing(const std::string& name, Choose choose)
+    {
+        std::ostringstream s;
+        auto press = [&](unsigned frame, const char* button) {
+            s << frame << " 0 " << button << "\n" << frame + 5 << " 0 -\n";
+        };
+        ToLinkScreen(press);
+        for (unsigned frame = choose(press); frame <= 5400; frame += 100)
+            press(frame, "cross");
+        const fs::path path = folder / (name + ".txt");
+        std::ofstream(path) << s.str();
+        return path.string();
+    }
+
     static RunResult Run(const std::string& user, const std::string& pads, unsigned frames)
     {
         return RunProgram("--headless --user-dir '" + user + "' --pads '" + pads + "' --frames " +
@@ -140,6 +158,17 @@ protected:
         EXPECT_GE(la.frames, 3000u) << a.output;
         EXPECT_GE(lb.frames, 3000u) << b.output;
         EXPECT_NE(a.output.find("play NORMAL/"), std::string::npos) << "a match was played: " << a.output;
+    }
+
+    // Both consoles for 5500 frames at once, B's pads those that accept,
+    // then ExpectIdenticalPlay.
+    template <typename Pads>
+    void LinkAndExpectIdenticalPlay(const std::string& a, const std::string& b, Pads pads)
+    {
+        auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
+        const RunResult first = Run(a, pads("a", false), 5500);
+        const RunResult other = second.get();
+        ExpectIdenticalPlay(first, other);
     }
 
     fs::path folder;
@@ -189,33 +218,49 @@ TEST_F(LinkMatchRun, InvitationsCrossedAgainWhileTheOtherStillRefusesLinkWhenOne
     const std::string a = User("a", "127.0.87.1", "127.0.87.2");
     const std::string b = User("b", "127.0.87.2", "127.0.87.1");
     auto pads = [&](const std::string& name, bool accepts) {
-        std::ostringstream s;
-        auto press = [&](unsigned frame, const char* button) {
-            s << frame << " 0 " << button << "\n" << frame + 5 << " 0 -\n";
-        };
-        ToLinkScreen(press);
         // A INVITEs whenever it may; B INVITEs three times, 100 frames
         // apart, then goes down to ACCEPT, twice.
-        unsigned from = 1000;
-        if (accepts) {
+        return PadsChoosing(name, [&](auto press) {
+            if (!accepts)
+                return 1000u;
             for (unsigned frame : {1000u, 1100u, 1200u})
                 press(frame, "cross");
             for (unsigned frame : {1400u, 2000u}) {
                 press(frame, "down");
                 press(frame + 20, "cross");
             }
-            from = 2100;
-        }
-        for (unsigned frame = from; frame <= 5400; frame += 100)
-            press(frame, "cross");
-        const fs::path path = folder / (name + ".txt");
-        std::ofstream(path) << s.str();
-        return path.string();
+            return 2100u;
+        });
     };
-    auto second = std::async(std::launch::async, [&] { return Run(b, pads("b", true), 5500); });
-    const RunResult first = Run(a, pads("a", false), 5500);
-    const RunResult other = second.get();
-    ExpectIdenticalPlay(first, other);
+    LinkAndExpectIdenticalPlay(a, b, pads);
+}
+
+// A INVITEs and waits; B ACCEPTs, and backs out a moment later, before
+// the link is made (A has heard B's session, B has heard A's), then goes
+// to LINK MATCH again and ACCEPTs. B's first session went away without
+// refusing A: A's, still waiting, takes up B's new one, and the two link
+// and play as any other pair.
+TEST_F(LinkMatchRun, TheAcceptingConsoleBacksOutBeforeTheLinkAndAcceptsAgainAndBothLink)
+{
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the target krexpro first: " << ProgramPath();
+    const std::string a = User("a", "127.0.89.1", "127.0.89.2");
+    const std::string b = User("b", "127.0.89.2", "127.0.89.1");
+    auto pads = [&](const std::string& name, bool accepts) {
+        // A INVITEs at 1000. B ACCEPTs at 1200 and backs out 10 frames
+        // later (the link screen closes), opens LINK MATCH again and ACCEPTs.
+        return PadsChoosing(name, [&](auto press) {
+            if (!accepts)
+                return 1000u;
+            press(1150, "down");
+            press(1200, "cross");
+            press(1210, "triangle");
+            press(1300, "cross");
+            press(1400, "down");
+            press(1450, "cross");
+            return 1550u;
+        });
+    };
+    LinkAndExpectIdenticalPlay(a, b, pads);
 }
 
 TEST_F(LinkMatchRun, ThroughALossyRelayWithLongDelaysBothPlayAlike)

@@ -987,6 +987,9 @@ TEST_F(LockstepLayers, ASessionNeverAcknowledgesOrTakesAnotherSessionsMessagesOn
     Consoles::Send(a1, "a1-3");
     ASSERT_FALSE(a1->m_outQueue.m_pendingMessages.Count() != 1);
     delete b1;
+    // A's first session has found B's a master too: it only sees its last
+    // messages through, it never takes up B's next session.
+    cSessionClock::m_pInstance->m_bSecondMaster = 1;
 
     cHost* b2 = Consoles::NewHost();
     Consoles::Deliver(a1, Consoles::Send(b2, "b2-0"));
@@ -1086,4 +1089,339 @@ TEST_F(LockstepLayers, AHostReadsOnlyItsPeerSessionsMarkedDatagrams)
     host->SendMessage(nullptr);
     const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
     EXPECT_EQ(std::vector<unsigned char>(bytes + 1, bytes + 10), mark(own, peer));
+}
+
+namespace {
+
+// Console B played beside A's session: what it sends is built as a slave's
+// (its time on every datagram), and what it reads of A's clock chunks must
+// not reach A's clock, the one clock of this process.
+struct SlaveConsole {
+    cHost* host = nullptr;
+    unsigned int pulsesLeft = 0;
+    bool initialised = false;
+    bool confirmed = false;
+    std::vector<std::string> afterConfirm;
+
+    template <typename F>
+    static auto AsSlave(F work, bool withClock)
+    {
+        const int role = cSession::m_role;
+        cSessionClock* clock = cSessionClock::m_pInstance;
+        cSession::m_role = cSession::kRoleSlave;
+        if (!withClock)
+            cSessionClock::m_pInstance = nullptr;
+        auto result = work();
+        cSessionClock::m_pInstance = clock;
+        cSession::m_role = role;
+        return result;
+    }
+    // What this console sent of itself while hearing: its answers to a
+    // master still speaking to the session before it.
+    std::vector<std::vector<unsigned char>> answers;
+    void Hear(const std::vector<unsigned char>& datagram)
+    {
+        const unsigned int before = host->m_uiBytesTransferedTotal;
+        AsSlave([&] { Consoles::Deliver(host, datagram); return 0; }, false);
+        if (host->m_uiBytesTransferedTotal != before)
+            answers.push_back(Consoles::Bytes(cProtocol::m_pMessage));
+        const std::vector<std::string> texts = Consoles::Read(host);
+        // What a console does on every message it takes: it acknowledges
+        // it at once.
+        if (!texts.empty())
+            answers.push_back(AsSlave([&] { return Consoles::Acknowledge(host); }, true));
+        for (const std::string& text : texts) {
+            const unsigned char kind = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+            if (confirmed)
+                afterConfirm.push_back(text);
+            else if (kind == cSessionClock::kPulseInit && !initialised) {
+                initialised = true;
+                pulsesLeft = 15;
+            } else if (kind == cSessionClock::kPulseConfirm && initialised)
+                confirmed = true;
+        }
+    }
+    // One turn: what it answered while hearing, its next pulse (a slave
+    // awaiting the initialisation sends nothing of itself), then what is
+    // due again.
+    std::vector<std::vector<unsigned char>> Speak()
+    {
+        std::vector<std::vector<unsigned char>> sent;
+        sent.swap(answers);
+        AsSlave([&] {
+            if (pulsesLeft > 0) {
+                std::string pulse(1, static_cast<char>(cSessionClock::kPulse));
+                const std::vector<unsigned char> count = le32(pulsesLeft--);
+                pulse.append(count.begin(), count.end());
+                sent.push_back(Consoles::Send(host, pulse));
+            }
+            sent.push_back(Consoles::Resend(host));
+            return 0;
+        }, true);
+        return sent;
+    }
+};
+
+// A's turn on its clock, and what reaches B of it: its first sending of a
+// message is lost, what it resends and any datagram of its own it sends
+// with nothing to resend arrive.
+void MasterTurn(cHost* a, SlaveConsole& b)
+{
+    const unsigned int before = a->m_uiBytesTransferedTotal;
+    const unsigned int pending = a->m_outQueue.m_pendingMessages.Count();
+    cSessionClock::m_pInstance->SendPulseIfRequired(a);
+    const bool bare = a->m_uiBytesTransferedTotal != before && pending == 0 && !a->m_outQueue.HasPending();
+    const std::vector<unsigned char> spoken = bare ? Consoles::Bytes(cProtocol::m_pMessage)
+                                                   : std::vector<unsigned char>{};
+    b.Hear(Consoles::Resend(a));
+    b.Hear(spoken);
+}
+
+}  // namespace
+
+// A invited and waits as master; B accepted, heard A's first pulses and
+// backed out before the link was made (or its program was restarted), then
+// accepts again. B's first session never refused A, it simply went away:
+// A's session, still waiting for its first link, must take up B's new one
+// and start its stream and its clock handshake afresh with it, or both
+// consoles wait until back is pressed on A.
+TEST_F(LockstepLayers, AWaitingSessionTakesUpThePeersNewerSessionAndLinksWithIt)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    cHost* a = Peer(cSession::kRoleMaster);
+    ASSERT_NE(a, nullptr);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    SlaveConsole b1;
+    b1.host = Consoles::NewHost();
+    // B's first session hears A's initialisation and sends three of its
+    // pulses; A, with nothing left to resend, waits for the other twelve.
+    for (int turn = 0; turn < 100 && !(b1.initialised && b1.pulsesLeft == 12); ++turn) {
+        MasterTurn(a, b1);
+        for (const auto& datagram : b1.Speak())
+            Consoles::Deliver(a, datagram);
+    }
+    ASSERT_TRUE(b1.initialised);
+    ASSERT_NE(a->m_uiPeerSessionMark, 0u) << "A heard B's first session";
+    ASSERT_TRUE(clock->m_bFinalSyncWait);
+    ASSERT_FALSE(a->m_outQueue.HasPending());
+    delete b1.host;
+
+    SlaveConsole b2;
+    b2.host = Consoles::NewHost();
+    int turns = 0;
+    for (; turns < 400 && !(clock->m_bSynchronized && b2.confirmed); ++turns) {
+        MasterTurn(a, b2);
+        for (const auto& datagram : b2.Speak())
+            Consoles::Deliver(a, datagram);
+    }
+    EXPECT_TRUE(b2.initialised) << "A's initialisation never reached B's new session";
+    EXPECT_TRUE(clock->m_bSynchronized) << "A's clock handshake with B's new session, after " << turns << " turns";
+    EXPECT_TRUE(b2.confirmed);
+    EXPECT_EQ(a->m_uiPeerSessionMark, b2.host->m_uiSessionMark);
+    EXPECT_EQ(b2.host->m_uiPeerSessionMark, a->m_uiSessionMark);
+
+    // The first messages past the handshake, both ways, each taken once
+    // and in order.
+    Consoles::Send(a, "a-first");
+    b2.Hear(Consoles::Resend(a));
+    SlaveConsole::AsSlave([&] { Consoles::Send(b2.host, "b-first"); return 0; }, true);
+    Consoles::Deliver(a, SlaveConsole::AsSlave([&] { return Consoles::Resend(b2.host); }, true));
+    EXPECT_EQ(b2.afterConfirm, (std::vector<std::string>{"a-first"}));
+    EXPECT_EQ(Consoles::Read(a), (std::vector<std::string>{"b-first"}));
+    delete b2.host;
+}
+
+// Which host takes up a peer session other than the one it learned. Only
+// one whose handshake still waits for its first link, and only for a newer
+// session that has heard none of ours: newer in the peer's count (which
+// wraps), or any once the learned one has been silent for a while. Taken
+// up, the stream starts afresh (ids from 0, nothing pending, a new mark of
+// ours) and so does the clock handshake; otherwise the datagram counts for
+// nothing.
+TEST_F(LockstepLayers, OnlyAHostWaitingForItsFirstLinkTakesUpANewerPeerSession)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    auto mark = [](unsigned int sender, unsigned int receiver) {
+        std::vector<unsigned char> chunk{NETRUNTIME_CHUNK_SESSION};
+        append(chunk, le32(sender));
+        append(chunk, le32(receiver));
+        return chunk;
+    };
+    auto deliver = [&](cHost* host, unsigned int sender, unsigned int receiver, const std::string& text) {
+        std::vector<unsigned char> datagram{'e'};
+        append(datagram, mark(sender, receiver));
+        std::vector<unsigned char> ack{NETRUNTIME_CHUNK_ACK};
+        append(ack, le32(0));
+        ack.push_back(0);
+        ack.push_back(0);
+        append(datagram, ack);
+        append(datagram, reliable(0, text));
+        Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &host->m_url);
+    };
+    enum State { kWaiting, kLinked, kRefusing, kRefused };
+    struct Case {
+        const char* what;
+        unsigned int learned;
+        unsigned int sender;
+        bool hearsUs;
+        bool silent;
+        State state;
+        bool takenUp;
+    };
+    const Case cases[] = {
+        {"the next session, waiting", 0x100u, 0x101u, false, false, kWaiting, true},
+        {"a later session across the wrap", 0xFFFFFFF0u, 0x5u, false, false, kWaiting, true},
+        {"a later session claiming to have heard us", 0x100u, 0x101u, true, false, kWaiting, false},
+        {"an earlier session while the learned one speaks", 0x100u, 0xFFu, false, false, kWaiting, false},
+        {"any other session once the learned one is silent", 0x100u, 0x9000u + 0x80000000u, false, true, kWaiting,
+         true},
+        {"the next session after the link", 0x100u, 0x101u, false, false, kLinked, false},
+        {"the next session while refusing another master", 0x100u, 0x101u, false, false, kRefusing, false},
+        {"the next session once refused", 0x100u, 0x101u, false, true, kRefused, false},
+    };
+    cBuffer data(8);
+    data.AppendData("out", 3, 0);
+    for (const Case& c : cases) {
+        cHost* host = Peer(cSession::kRoleMaster);
+        ASSERT_NE(host, nullptr);
+        cSessionClock* clock = cSessionClock::m_pInstance;
+        const unsigned int own = host->m_uiSessionMark;
+        host->SendMessage(&data);
+        deliver(host, c.learned, own, "old");
+        ASSERT_EQ(host->m_uiPeerSessionMark, c.learned) << c.what;
+        ASSERT_EQ(Consoles::Read(host), (std::vector<std::string>{"old"})) << c.what;
+        clock->m_bSyncInProgress = 0;
+        clock->m_bFinalSyncWait = 1;
+        clock->m_uiNumSyncPulse = 3;
+        if (c.state == kLinked) {
+            clock->m_bFinalSyncWait = 0;
+            clock->m_bSynchronized = 1;
+        } else if (c.state == kRefusing) {
+            clock->m_bSecondMaster = 1;
+        } else if (c.state == kRefused) {
+            clock->m_bFinalSyncWait = 0;
+            clock->m_bRefusedSecondMaster = 1;
+        }
+        if (c.silent)
+            host->m_uiPeerHeardAt = cTime::GetTime() - cHost::kPeerSilentMilliseconds;
+        deliver(host, c.sender, c.hearsUs ? own : 0u, "new");
+        EXPECT_EQ(host->m_uiPeerSessionMark, c.takenUp ? c.sender : c.learned) << c.what;
+        EXPECT_EQ(Consoles::Read(host), c.takenUp ? std::vector<std::string>{"new"} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(host->m_outQueue.m_uiCurrentMessageID, c.takenUp ? 0u : 1u) << c.what << ": ids from 0";
+        EXPECT_EQ(host->m_outQueue.HasPending(), !c.takenUp) << c.what;
+        EXPECT_EQ(host->m_uiSessionMark != own, c.takenUp) << c.what << ": a new mark of ours";
+        EXPECT_EQ(clock->m_bSyncInProgress != 0 && clock->m_uiNumSyncPulse == clock->m_uiSyncPulseSampleSize,
+                  c.takenUp)
+            << c.what << ": the handshake from its beginning";
+        // What it sends names the session it is bound to.
+        host->SendMessage(nullptr);
+        const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
+        EXPECT_EQ(std::vector<unsigned char>(bytes + 1, bytes + 10), mark(host->m_uiSessionMark,
+                                                                          host->m_uiPeerSessionMark))
+            << c.what;
+        cSessionCtrlInterface::Instance()->TerminateSession();
+        cSession::DoWork();
+    }
+}
+
+// A master awaiting the slave's pulses with nothing to resend lets the
+// slave hear of it about twice a second (a slave session that came after
+// the one it heard learns of it only so); while it has something to
+// resend, the resends are all it sends. A slave awaiting the
+// initialisation sends nothing of itself.
+TEST_F(LockstepLayers, AMasterAwaitingThePulsesWithNothingToResendSpeaksNowAndThen)
+{
+    auto sentIn = [](cHost* host, int turns) {
+        cSessionClock* clock = cSessionClock::m_pInstance;
+        unsigned int sent = 0;
+        for (int turn = 0; turn < turns; ++turn) {
+            const unsigned int before = host->m_uiBytesTransferedTotal;
+            clock->SendPulseIfRequired(host);
+            if (host->m_uiBytesTransferedTotal != before)
+                ++sent;
+        }
+        return sent;
+    };
+    {
+        cHost* host = Peer(cSession::kRoleSlave);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(sentIn(host, 120), 0u) << "a slave awaiting the initialisation";
+        cSessionCtrlInterface::Instance()->TerminateSession();
+        cSession::DoWork();
+    }
+    cHost* host = Peer(cSession::kRoleMaster);
+    ASSERT_NE(host, nullptr);
+    cSessionClock* clock = cSessionClock::m_pInstance;
+    clock->m_bSyncInProgress = 0;
+    clock->m_bFinalSyncWait = 1;
+    clock->m_uiNumSyncPulse = 12;
+    EXPECT_EQ(sentIn(host, 120), 4u);
+    EXPECT_FALSE(host->m_outQueue.HasPending()) << "no message in them";
+    const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
+    EXPECT_EQ(bytes[1], NETRUNTIME_CHUNK_SESSION);
+    EXPECT_EQ(bytes[10], NETRUNTIME_CHUNK_ACK);
+    // With the initialisation to resend, the resends every turn and
+    // nothing besides.
+    cBuffer data(8);
+    data.AppendData("init", 4, 0);
+    host->SendMessage(&data);
+    std::memset(host->m_pingLink, 0, sizeof host->m_pingLink);
+    usleep(2000);
+    // Every datagram of the host's own is built in the protocol's one
+    // message, which is cleared first: a mark left in it tells.
+    cProtocol::m_pMessage->Clear();
+    const unsigned char left[] = {1, 2, 3, 4};
+    cProtocol::m_pMessage->AddData(left, 4, 1);
+    EXPECT_GE(sentIn(host, 60), 1u);
+    EXPECT_EQ(cProtocol::m_pMessage->GetContentSize(), 4u) << "a datagram of its own beside the resends";
+    EXPECT_TRUE(clock->m_bFinalSyncWait);
+}
+
+// A host that has heard none of its peer, hearing the peer speak to
+// another session of ours, answers with a datagram carrying no message,
+// at most twice a second; it never takes what the datagram carries. Once
+// it has heard its peer's session it answers nothing.
+TEST_F(LockstepLayers, AHostHearingItsPeerSpeakToAnotherOfOurSessionsAnswersNowAndThen)
+{
+    cReliableUDP::DisableImmediateAckReply();
+    cHost* host = Peer(cSession::kRoleSlave);
+    ASSERT_NE(host, nullptr);
+    const unsigned int own = host->m_uiSessionMark;
+    auto hear = [&](unsigned int sender, unsigned int receiver) {
+        std::vector<unsigned char> datagram{'e', NETRUNTIME_CHUNK_SESSION};
+        append(datagram, le32(sender));
+        append(datagram, le32(receiver));
+        datagram.push_back(NETRUNTIME_CHUNK_ACK);
+        append(datagram, le32(0));
+        datagram.push_back(0);
+        datagram.push_back(0);
+        append(datagram, reliable(0, "for another"));
+        const unsigned int before = host->m_uiBytesTransferedTotal;
+        Bytes message(datagram);
+        message.message.m_currentOffset = 1;
+        cReliableUDP::m_pInstance->ProcessIncommingMessage(nullptr, &message.message, &host->m_url);
+        return host->m_uiBytesTransferedTotal != before;
+    };
+    const unsigned int earlier = own - 1;
+    EXPECT_TRUE(hear(0x500u, earlier)) << "the first time";
+    const unsigned char* bytes = cProtocol::m_pMessage->GetBuffer()->GetData();
+    std::vector<unsigned char> mark{NETRUNTIME_CHUNK_SESSION};
+    append(mark, le32(own));
+    append(mark, le32(0));
+    EXPECT_EQ(std::vector<unsigned char>(bytes + 1, bytes + 10), mark) << "our mark, none heard of the peer";
+    EXPECT_FALSE(hear(0x500u, earlier)) << "again at once";
+    EXPECT_EQ(host->m_uiPeerSessionMark, 0u);
+    EXPECT_EQ(Consoles::Read(host), std::vector<std::string>{}) << "what it carried is not ours";
+    EXPECT_FALSE(host->m_outQueue.HasPending());
+    host->m_uiAnsweredPeerAt = cTime::GetTime() - cHost::kAnswerMilliseconds;
+    EXPECT_TRUE(hear(0x500u, earlier)) << "half a second later";
+    // Its peer's session heard, a datagram for another of ours is dropped
+    // and answered no more.
+    EXPECT_FALSE(hear(0x600u, 0u));
+    EXPECT_EQ(host->m_uiPeerSessionMark, 0x600u);
+    host->m_uiAnsweredPeerAt = cTime::GetTime() - cHost::kAnswerMilliseconds;
+    EXPECT_FALSE(hear(0x600u, earlier));
 }

@@ -20,6 +20,9 @@ public:
     enum _ePing { kPingLink = 0, kPingTrans = 1 };
     static constexpr unsigned int kMaxPingRecord = 64;
     static constexpr unsigned int kMaxAckBuffer = 49;
+    static constexpr unsigned int kPeerSilentMilliseconds = 2000;
+    // How often a host answers a peer that speaks to another of our sessions.
+    static constexpr unsigned int kAnswerMilliseconds = 500;
 
     cHost();
     ~cHost() override;
@@ -37,7 +40,17 @@ public:
     int ProcessIncomingReliable(cMessage* message);
     // Whether a datagram marked (`sender`, `receiver`) belongs to this
     // host's stream; the first marked datagram names the peer's session.
+    // While the clock handshake still waits for its first link, a newer
+    // peer session that has heard none of ours is taken up instead of the
+    // one learned: the stream and the handshake start afresh with it. A
+    // host that has heard none of its peer is answered to a datagram meant
+    // for another session of ours, so that the peer hears of this one.
     bool AcceptsSessionMark(unsigned int sender, unsigned int receiver);
+    // Whether `sender`, another session of the peer's than the one learned,
+    // is a later one: later in the peer's count of sessions, or any mark
+    // once the learned session has been silent for kPeerSilentMilliseconds
+    // (a restarted program counts from a new random start).
+    bool IsNewerPeerSession(unsigned int sender, unsigned int now) const;
     // The session chunk every datagram begins with.
     void AddSessionMark(cMessage* message) const;
     void DeriveAckData();
@@ -101,5 +114,15 @@ public:
     // the peer session's, learned from its first datagram (0 until then).
     unsigned int m_uiSessionMark = 0;
     unsigned int m_uiPeerSessionMark = 0;
+    // When the peer's session was last heard.
+    unsigned int m_uiPeerHeardAt = 0;
+    // When we last answered a peer speaking to another session of ours.
+    unsigned int m_uiAnsweredPeerAt = 0;
+    unsigned char m_bAnsweredPeer = 0;
     cProtocolMessageHandlerInfo m_protocolMessageHandler;
+
+private:
+    // Both queues emptied, ids from 0 again, a new mark of our own, bound to
+    // the peer session `peerMark`.
+    void StartStreamAfresh(unsigned int peerMark);
 };

@@ -22,6 +22,12 @@ public:
     // The peer created a session of its own: two masters, which nobody
     // hosts. The handshake has stopped; the session is to be ended.
     static bool RefusedSecondMaster();
+    // Whether the handshake still waits for its first link: neither linked
+    // nor refusing another master.
+    static bool MayStartAfresh();
+    // The handshake from its beginning, for a peer session that replaced
+    // the one it was made with.
+    void StartAfresh();
     static int DoWork();
     static int DoWork(cHost* host);
     static int AddClockData(cMessage* message, cHost* host);
@@ -56,6 +62,9 @@ public:
     unsigned char m_bSecondMaster = 0;
     unsigned char m_bRefusedSecondMaster = 0;
     unsigned int m_uiSecondMasterSince = 0;
+    // A master's turns awaiting the slave's pulses with nothing to resend
+    // since it last let the slave hear of it.
+    unsigned int m_uiQuietTurns = 0;
     cMessage* m_pMessage = nullptr;
 
 private:

@@ -250,16 +250,59 @@ bool cHost::AcceptsSessionMark(unsigned int sender, unsigned int receiver)
 {
     if (sender == 0)
         return false;
+    const unsigned int now = cTime::GetTime();
     // Meant for a host of ours that came before (or after) this one.
-    if (receiver != 0 && receiver != m_uiSessionMark)
+    if (receiver != 0 && receiver != m_uiSessionMark) {
+        // The peer still speaks to a session of ours it heard before this
+        // one, and it hears of this one only from us: we answer, now and
+        // then, with a datagram carrying no message. Once we have heard the
+        // peer's session there is nothing to tell it.
+        if (m_uiPeerSessionMark == 0 && (!m_bAnsweredPeer || now - m_uiAnsweredPeerAt >= kAnswerMilliseconds)) {
+            m_bAnsweredPeer = 1;
+            m_uiAnsweredPeerAt = now;
+            SendMessage(nullptr);
+        }
         return false;
-    // Another session of the peer's, the one before this host's peer
-    // (still seeing its last messages through) or the one after it (whose
-    // ids start at 0 again): neither may be acknowledged here. It keeps
-    // resending until a host that has learned its mark hears it.
-    if (m_uiPeerSessionMark == 0)
+    }
+    if (m_uiPeerSessionMark == 0) {
         m_uiPeerSessionMark = sender;
-    return sender == m_uiPeerSessionMark;
+    } else if (sender != m_uiPeerSessionMark && receiver == 0 && cSessionClock::MayStartAfresh() &&
+               IsNewerPeerSession(sender, now)) {
+        // The session we learned went away before the link was made,
+        // without refusing us, and the peer has started another: nothing of
+        // the old stream counts for the new one, which starts at 0 again.
+        StartStreamAfresh(sender);
+        cSessionClock::m_pInstance->StartAfresh();
+    }
+    // Another session of the peer's, the one before this host's peer
+    // (still seeing its last messages through) or one after a link was
+    // made or refused: neither may be acknowledged here. It keeps resending
+    // until a host that has learned its mark hears it.
+    if (sender != m_uiPeerSessionMark)
+        return false;
+    m_uiPeerHeardAt = now;
+    return true;
+}
+
+bool cHost::IsNewerPeerSession(unsigned int sender, unsigned int now) const
+{
+    // The peer's marks count up, wrapping: compared as serial numbers.
+    if (static_cast<int>(sender - m_uiPeerSessionMark) > 0)
+        return true;
+    return now - m_uiPeerHeardAt >= kPeerSilentMilliseconds;
+}
+
+void cHost::StartStreamAfresh(unsigned int peerMark)
+{
+    m_outQueue.Initialize();
+    m_inQueue.Initialize();
+    m_lastClockTime = 0;
+    m_bClockTimeSet = 0;
+    // A datagram of our old stream still on its way must not pass for the
+    // new one's.
+    m_uiSessionMark = NextSessionMark();
+    m_uiPeerSessionMark = peerMark;
+    DeriveAckData();
 }
 
 int cHost::ProcessIncomingACKs(cMessage* message)

@@ -16,6 +16,8 @@ constexpr unsigned int kClockMessageSize = 3072;
 constexpr unsigned int kMaxRoundTrip = 10000;
 constexpr int kResyncMilliseconds = 6;
 constexpr unsigned int kSecondMasterFlushMilliseconds = 2000;
+// About half a second of fields.
+constexpr unsigned int kQuietTurns = 30;
 const char kInitText[] = "syncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinitsyncinit";
 const char kPulseText[] = "syncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulsesyncpulse";
 const char kConfirmText[] = "syncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconfsyncconf";
@@ -81,8 +83,23 @@ int cSessionClock::PerformInitialSynchronization()
         m_uiSyncPulseCountDown = 0;
     }
     m_uiSyncPulseTimeout = 0;
+    m_uiQuietTurns = 0;
     m_bSyncInProgress = 1;
     return 1;
+}
+
+bool cSessionClock::MayStartAfresh()
+{
+    return m_pInstance && !m_pInstance->m_bSynchronized && !m_pInstance->m_bSecondMaster &&
+           !m_pInstance->m_bRefusedSecondMaster && (m_pInstance->m_bSyncInProgress || m_pInstance->m_bFinalSyncWait);
+}
+
+void cSessionClock::StartAfresh()
+{
+    m_bSyncInProgress = 0;
+    m_bFinalSyncWait = 0;
+    Init();
+    PerformInitialSynchronization();
 }
 
 unsigned int cSessionClock::GetSessionTime() const
@@ -199,8 +216,17 @@ void cSessionClock::SendPulseIfRequired(cHost* peer)
     if (master) {
         // The initialisation lost on the way is sent again while the
         // slave's pulses are awaited: the slave waits for it for ever.
-        if (peer->m_outQueue.HasPending())
+        if (peer->m_outQueue.HasPending()) {
             cReliableUDP::ResendMessages(peer, m_pMessage);
+            m_uiQuietTurns = 0;
+        } else if (++m_uiQuietTurns >= kQuietTurns) {
+            // With nothing to resend we would be silent: a slave session
+            // that came after the one we heard (its console backed out and
+            // accepted again) would never learn that we still wait, nor
+            // answer so that we take it up.
+            m_uiQuietTurns = 0;
+            peer->SendMessage(nullptr);
+        }
         const unsigned char kind = TakeReceived(peer);
         // Only a master sends these. Its first pulses look like a slave's,
         // so they may have been counted already: the two must never start.
