@@ -654,9 +654,9 @@ AVX2_FN __attribute__((always_inline)) inline void tinyEdge(const Point& a, cons
 // are whole numbers below 2^24 in size, exact in float, and so is the count:
 // where -f / step is not whole it lies at least 1 / step from the nearest
 // whole number, more than the division's rounding of at most
-// 2^-24 * -f / step. A flat edge (step 0) gives every column or none: the
-// quotient's infinity goes to `columns`, and 0 / 0's NaN, like any quotient
-// of f >= 0, to zero.
+// 2^-24 * -f / step. A flat edge (step 0) is only ever in the lanes of rows
+// past the triangle's, which go unread; its quotient's infinity still goes
+// to `columns`, and 0 / 0's NaN, like any quotient of f >= 0, to zero.
 AVX2_FN __attribute__((always_inline)) inline __m256i tinyColumnsLeftOf(__m256i f, __m256i step, __m256 columns)
 {
     const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_setzero_si256(), f)),
