@@ -354,23 +354,20 @@ template <int ZK, class M, unsigned NEEDS>
 AVX2_FN NO_SLP_VECTORIZE void plainTinyAvx2(const DrawState& d, const Planes& p, const SpanSteps& st,
                                             const SpanLanes& ln, const TinyRows& t)
 {
-    FastSpan spans[kTinyMostRows];
-    int n = 0;
+    const ShortState state = ShortState::of(d);
+    const M md = M::of(d, gFastColour);
     // Only the rows drawn are started: a row's start costs more than the
     // loop's one mispredicted exit, and a tiny triangle's rows are often
-    // empty (its box's rows that its slant misses).
+    // empty (its box's rows that its slant misses). Each row is started
+    // where it is drawn, in one loop with one exit to mispredict: a start
+    // depends on the planes alone, which no span writes.
     for (unsigned r = t.rows; r != 0; r &= r - 1) {
         const int i = std::countr_zero(r);
-        FastSpan& s = spans[n++];
+        FastSpan s;
         s.x0 = t.ranges[i][t.left];
         s.x1 = t.ranges[i][t.left ^ 1];
         s.y = t.y + i;
         s.v = spanStartAvx2(p, s.x0, s.y, NEEDS);
-    }
-    const ShortState state = ShortState::of(d);
-    const M md = M::of(d, gFastColour);
-    for (int i = 0; i < n; ++i) {
-        const FastSpan& s = spans[i];
         if (s.x1 - (s.x0 & ~3) <= 4) {
             ++gStats.shortSpans;
             plainShortPass<ZK>(state, md, s, st, ln);

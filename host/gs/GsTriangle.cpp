@@ -647,6 +647,25 @@ AVX2_FN __attribute__((always_inline)) inline void tinyEdge(const Point& a, cons
     *step = _mm256_set1_epi32(static_cast<int>(16 * dy));
 }
 
+// How many of the columns k = 0, 1, ... columns - 1 have f + k * step < 0,
+// lane by lane, without a loop over them (whose trip count, one to eight,
+// no branch predicts). An edge runs down, so step >= 0: F grows along the
+// row, and the count is ceil(-f / step) clamped to [0, columns]. f and step
+// are whole numbers below 2^24 in size, exact in float, and so is the count:
+// where -f / step is not whole it lies at least 1 / step from the nearest
+// whole number, more than the division's rounding of at most
+// 2^-24 * -f / step. A flat edge (step 0) is only ever in the lanes of rows
+// past the triangle's, which go unread; its quotient's infinity still goes
+// to `columns`, and 0 / 0's NaN, like any quotient of f >= 0, to zero.
+AVX2_FN __attribute__((always_inline)) inline __m256i tinyColumnsLeftOf(__m256i f, __m256i step, __m256 columns)
+{
+    const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_setzero_si256(), f)),
+                                   _mm256_cvtepi32_ps(step));
+    // max takes its second operand where the first is NaN.
+    const __m256 count = _mm256_min_ps(_mm256_max_ps(_mm256_ceil_ps(q), _mm256_setzero_ps()), columns);
+    return _mm256_cvttps_epi32(count);
+}
+
 // The rows' ranges of a tiny triangle, as the edge walk gives them, without
 // a division: an edge from a down to b passes right of pixel column x on
 // sample row y exactly where
@@ -675,15 +694,11 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
     tinyEdge(mid, bottom, top.y, x16, rowY, &fLower, &stepLower);
     __m256i fShort = _mm256_blendv_epi8(fLower, fUpper, upper);
     const __m256i stepShort = _mm256_blendv_epi8(stepLower, stepUpper, upper);
-    // Less the columns where F < 0 (the compare gives -1 there).
-    __m256i longAt = _mm256_set1_epi32(static_cast<int>(t.xFirst)), shortAt = longAt;
-    const __m256i zero = _mm256_setzero_si256();
-    for (int64_t x = t.xFirst; x <= t.xLast; ++x) {
-        longAt = _mm256_sub_epi32(longAt, _mm256_cmpgt_epi32(zero, fLong));
-        shortAt = _mm256_sub_epi32(shortAt, _mm256_cmpgt_epi32(zero, fShort));
-        fLong = _mm256_add_epi32(fLong, stepLong);
-        fShort = _mm256_add_epi32(fShort, stepShort);
-    }
+    // Plus the columns of the box where F < 0.
+    const __m256 columns = _mm256_set1_ps(static_cast<float>(t.xLast - t.xFirst + 1));
+    const __m256i first = _mm256_set1_epi32(static_cast<int>(t.xFirst));
+    const __m256i longAt = _mm256_add_epi32(first, tinyColumnsLeftOf(fLong, stepLong, columns));
+    const __m256i shortAt = _mm256_add_epi32(first, tinyColumnsLeftOf(fShort, stepShort, columns));
     // Rows 0 1 4 5 and 2 3 6 7 in pairs of {long, short}.
     const __m256i lo = _mm256_unpacklo_epi32(longAt, shortAt), hi = _mm256_unpackhi_epi32(longAt, shortAt);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(ranges[0]), _mm256_permute2x128_si256(lo, hi, 0x20));

@@ -745,3 +745,25 @@ TEST(RasterSetup, SmallTrianglesOnAHalfPixelGridCoverExactlyTheSamplesInside)
         expectCoverage(("half-pixel triangle " + std::to_string(i)).c_str(), k[0], k[1], k[2]);
     }
 }
+
+TEST(RasterSetup, TinyTrianglesAtAnySixteenthCoverExactlyTheSamplesInside)
+{
+    // Within the tiny set-up's limits (8 rows, 8 columns, 16 pixels between
+    // corners) at any sixteenth: the columns left of an edge are counted
+    // from a quotient, which must come out whole exactly where an edge
+    // passes through a sample; two corners on one row or one column now and
+    // then.
+    Random random{20261221};
+    for (int i = 0; i < 200; ++i) {
+        const int size = random.chance(60) ? random.range(1, 16 * 8) : random.range(16 * 8, 16 * 16);
+        const int cx = random.range(16 * 8, 16 * 40), cy = random.range(16 * 8, 16 * 40);
+        Corner k[3];
+        for (Corner& corner : k)
+            corner = {cx + random.range(0, size), cy + random.range(0, size)};
+        if (random.chance(20))
+            k[1].y = k[random.range(0, 1) * 2].y;   // a flat edge
+        else if (random.chance(20))
+            k[1].x = k[random.range(0, 1) * 2].x;   // an upright one
+        expectCoverage(("tiny triangle " + std::to_string(i)).c_str(), k[0], k[1], k[2]);
+    }
+}
