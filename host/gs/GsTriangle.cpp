@@ -652,9 +652,10 @@ AVX2_FN __attribute__((always_inline)) inline void tinyEdge(const Point& a, cons
 // no branch predicts). An edge runs down, so step >= 0: F grows along the
 // row, and the count is ceil(-f / step) clamped to [0, columns]. f and step
 // are whole numbers below 2^24 in size, exact in float, and so is the count:
-// where -f / step is not whole it lies at least 1 / step from the nearest
-// whole number, more than the division's rounding of at most
-// 2^-24 * -f / step. A flat edge (step 0) is only ever in the lanes of rows
+// step is at most 16 * kTinyExtent = 2^12, so where -f / step is not whole
+// it lies at least 2^-12 above or below a whole number, and the division
+// rounds a quotient of at most 8 (above that the clamp decides) by at most
+// 2^-21, which cannot carry it across one. A flat edge (step 0) is only ever in the lanes of rows
 // past the triangle's, which go unread; its quotient's infinity still goes
 // to `columns`, and 0 / 0's NaN, like any quotient of f >= 0, to zero.
 AVX2_FN __attribute__((always_inline)) inline __m256i tinyColumnsLeftOf(__m256i f, __m256i step, __m256 columns)
