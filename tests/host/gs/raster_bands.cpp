@@ -1082,6 +1082,12 @@ struct Passes {
     }
 };
 
+// A case of passes that only has to draw what one thread draws.
+struct PassesCase {
+    const char* what;
+    void (*build)(Passes& p);
+};
+
 // Runs each case's passes, over memory of its own, `runs` times at every
 // thread count, and hands check the 4-thread run's waits.
 template <typename Case, size_t N, typename Check>
@@ -1197,11 +1203,7 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
 TEST_F(RasterBands, StatesHeldOnlyWhereTheyTouchAFencedBatch)
 {
     constexpr uint32_t kOther = 88;
-    struct Case {
-        const char* what;
-        void (*build)(Passes& p);
-    };
-    const Case cases[] = {
+    const PassesCase cases[] = {
         {"a buffer over part of a texture still read",
          [](Passes& p) {
              for (int pass = 0; pass < 3; ++pass) {
@@ -1245,7 +1247,7 @@ TEST_F(RasterBands, StatesHeldOnlyWhereTheyTouchAFencedBatch)
              }
          }},
     };
-    expectPassesSame(cases, 20261221, 3, [](const Case&, const GsBandsStats& waits, const std::string& what) {
+    expectPassesSame(cases, 20261221, 3, [](const PassesCase&, const GsBandsStats& waits, const std::string& what) {
         EXPECT_GT(waits.narrowFences, 0u) << what;
         EXPECT_EQ(waits.state, 0u) << what;
     });
@@ -1397,11 +1399,7 @@ uint64_t uploadAt(Random& rnd) { return uint64_t(rnd.range(0, 96)) << 32 | uint6
 TEST_F(RasterBands, HostWritesBetweenDrawingInSomeStripes)
 {
     constexpr uint32_t kOther = 88;
-    struct Case {
-        const char* what;
-        void (*build)(Passes& p);
-    };
-    const Case cases[] = {
+    const PassesCase cases[] = {
         {"an upload into a few rows of the frame every stripe draws, then drawing elsewhere",
          [](Passes& p) {
              p.draw(kFrame1, GS_PSMCT32, kTextures, 300);
@@ -1454,7 +1452,7 @@ TEST_F(RasterBands, HostWritesBetweenDrawingInSomeStripes)
          }},
     };
     gsBandsSetFenceHook(slowDrawingThreads);
-    expectPassesSame(cases, 20261226, 2, [](const Case&, const GsBandsStats& waits, const std::string& what) {
+    expectPassesSame(cases, 20261226, 2, [](const PassesCase&, const GsBandsStats& waits, const std::string& what) {
         EXPECT_GT(waits.queuedWrites, 0u) << what;
         EXPECT_EQ(waits.state, 0u) << what;
     });
