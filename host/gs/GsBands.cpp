@@ -1131,21 +1131,32 @@ void holdAtNarrowFence(Pool& p, const Footprint& f)
     }
     for (int i = 0; i < f.buffers; ++i) {
         const Buffer& b = f.buffer[i];
+        // Most states touch none of it: looked at for the whole buffer
+        // first, stripe by stripe only where it does.
+        const Range extent = b.extent();
+        int textures[kMaxTextures], textureCount = 0;
+        for (int k = 0; k < old.textureCount; ++k)
+            if (extent.overlaps(old.textures[k]))
+                textures[textureCount++] = k;
+        int buffers[kMaxBuffers], bufferCount = 0;
+        // The same layout puts a byte in one stripe of both, whose drawing
+        // comes before in that stripe's queue.
+        for (int k = 0; k < old.bufferCount; ++k)
+            if (!old.buffers[k].sameLayout(b) && extent.overlaps(old.buffers[k].extent()))
+                buffers[bufferCount++] = k;
+        if (textureCount == 0 && bufferCount == 0)
+            continue;
         for (int s = b.stripeLo; s <= b.stripeHi; ++s) {
             if (p.stripeWant[s] == sequence)
                 continue;
             const Range mine = b.stripe(s);
             bool touches = false;
             // Texels the batch reads, from any stripe.
-            for (int k = 0; k < old.textureCount && !touches; ++k)
-                touches = mine.overlaps(old.textures[k]);
-            // Pixels the batch draws in another stripe (its own stripe's
-            // come before in this stripe's queue).
-            for (int k = 0; k < old.bufferCount && !touches; ++k) {
-                const Buffer& o = old.buffers[k];
-                // The same layout puts a byte in one stripe of both.
-                if (o.sameLayout(b) || !mine.overlaps(o.extent()))
-                    continue;
+            for (int k = 0; k < textureCount && !touches; ++k)
+                touches = mine.overlaps(old.textures[textures[k]]);
+            // Pixels the batch draws in another stripe.
+            for (int k = 0; k < bufferCount && !touches; ++k) {
+                const Buffer& o = old.buffers[buffers[k]];
                 for (int t = o.stripeLo; t <= o.stripeHi && !touches; ++t)
                     touches = t != s && mine.overlaps(o.stripe(t));
             }
