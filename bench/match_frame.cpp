@@ -252,6 +252,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["w:rings"] = static_cast<double>(after.rings - waitsBefore.rings) / n;
         state.counters["w:shared"] = static_cast<double>(after.shared - waitsBefore.shared) / n;
         state.counters["w:fences"] = static_cast<double>(after.fences - waitsBefore.fences) / n;
+        state.counters["w:narrow_fences"] = static_cast<double>(after.narrowFences - waitsBefore.narrowFences) / n;
         state.counters["w:wakes"] = static_cast<double>(after.wakes - waitsBefore.wakes) / n;
         // Host writes, self-reading primitives and CLUT loads queued behind
         // fences in place of a wait.
@@ -271,6 +272,8 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:stripes_us"] = us(&GsBandsStats::drawNanoseconds);
         state.counters["d:busiest_us"] = us(&GsBandsStats::busiestStripeNanoseconds);
         state.counters["d:idle_us"] = us(&GsBandsStats::idleNanoseconds);
+        state.counters["d:idle_held_us"] = us(&GsBandsStats::idleHeldNanoseconds);
+        state.counters["d:idle_fenced_us"] = us(&GsBandsStats::idleFencedNanoseconds);
         // Stripes left with work in them: at a fence, or for a CLUT copy.
         state.counters["d:fence_stops"] = static_cast<double>(after.fenceStops - waitsBefore.fenceStops) / n;
         state.counters["d:clut_stops"] = static_cast<double>(after.clutStops - waitsBefore.clutStops) / n;

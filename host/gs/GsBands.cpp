@@ -341,6 +341,10 @@ struct Pool {
     // that counting is no write to a shared line.
     struct alignas(64) Counters {
         std::atomic<uint64_t> idleNanoseconds{0};   // drawing threads only
+        // Of that, the time that began with entries published but none to
+        // take: their stripe held by another thread, or at a fence or a
+        // CLUT copy not yet reached. The rest began with nothing published.
+        std::atomic<uint64_t> idleHeldNanoseconds{0}, idleFencedNanoseconds{0};
         std::atomic<uint64_t> fenceStops{0}, clutStops{0};
         void add(std::atomic<uint64_t>& counter, uint64_t n)
         {
@@ -372,6 +376,18 @@ struct Pool {
     uint64_t fenceCount = 0, fencesPassed = 0;
     uint64_t fenceWritten = 0;   // commands queued before the last fence
     uint64_t stripeFence[kQueues] = {};
+    // The fence stripe s must wait for before its next command: the last
+    // one, or, behind a narrow fence, the one before it until a state
+    // queued there touches what the narrow fence's batch touches.
+    uint64_t stripeWant[kQueues] = {};
+    // The last fence is narrow: made when a state could not join a batch of
+    // drawing alone, it holds only the stripes whose new drawing reads or
+    // writes that batch's memory across stripes; the others go on, behind
+    // the fence before it, which is a whole one or passed.
+    bool narrow = false;
+    // Host writes and lone primitives queued in the serial queue so far, and
+    // before the last fence: memory they write is not in a buffer's shape.
+    uint64_t serialWrites = 0, serialWritesAtFence = 0;
     FencedBatch fenced[kFences];
     // The kicking thread's own drawing state for stripes it draws while it waits.
     std::unique_ptr<GsRegs> kickerRegs{new GsRegs()};
@@ -673,6 +689,26 @@ bool wakeIfAsleep(Pool& p, int w)
     return true;
 }
 
+// Why a drawing thread found nothing to draw, for measuring: nothing was
+// published, or what was is held by another thread, or waits at a fence or
+// for a CLUT copy (the stripe left with its fence noted).
+enum class IdleCause { Empty, Held, Fenced };
+
+IdleCause idleCause(const Pool& p)
+{
+    IdleCause cause = IdleCause::Empty;
+    const int limit = p.stripeLimit.load(std::memory_order_relaxed);
+    for (int s = 0; s < limit; ++s) {
+        const Stripe& st = p.stripes[s];
+        if (st.done.load(std::memory_order_relaxed) >= st.published.load(std::memory_order_relaxed))
+            continue;
+        if (st.heldAt.load(std::memory_order_relaxed) != 0 && !st.busy.load(std::memory_order_relaxed))
+            return IdleCause::Fenced;
+        cause = IdleCause::Held;
+    }
+    return cause;
+}
+
 void workerMain(Pool* pool, int worker)
 {
     // Named for profilers and debuggers.
@@ -696,8 +732,17 @@ void workerMain(Pool* pool, int worker)
         struct IdleClock {
             Pool::Counters& counters;
             uint64_t start;
-            ~IdleClock() { counters.add(counters.idleNanoseconds, nanosecondsNow() - start); }
-        } idle{pool->counters[worker], nanosecondsNow()};
+            IdleCause cause;
+            ~IdleClock()
+            {
+                const uint64_t spent = nanosecondsNow() - start;
+                counters.add(counters.idleNanoseconds, spent);
+                if (cause == IdleCause::Fenced)
+                    counters.add(counters.idleFencedNanoseconds, spent);
+                else if (cause == IdleCause::Held)
+                    counters.add(counters.idleHeldNanoseconds, spent);
+            }
+        } idle{pool->counters[worker], nanosecondsNow(), idleCause(*pool)};
         for (int i = 1; !news(std::memory_order_relaxed) && !pool->stop.load(std::memory_order_relaxed); ++i) {
             spinPause();
             if (i % kPausesPerClockLook == 0) {
@@ -739,13 +784,14 @@ void workerMain(Pool* pool, int worker)
 // after it: the earlier ones are implied by it. Past fences need no entry.
 [[gnu::noinline]] void queueFence(Pool& p, int s)
 {
-    p.stripeFence[s] = p.fenceCount;
-    if (p.fencesPassed == p.fenceCount)
+    const uint64_t want = p.stripeWant[s];
+    p.stripeFence[s] = want;
+    if (p.fencesPassed >= want)
         return;
     Stripe& st = p.stripes[s];
     uint64_t i = st.fencesWritten.load(std::memory_order_relaxed);
     st.fenceAt[i % kStripeFences].store(p.binWritten[s], std::memory_order_relaxed);
-    st.fenceSequence[i % kStripeFences].store(p.fenceCount, std::memory_order_relaxed);
+    st.fenceSequence[i % kStripeFences].store(want, std::memory_order_relaxed);
     st.fencesWritten.store(i + 1, std::memory_order_release);
 }
 
@@ -755,7 +801,7 @@ inline void binCommand(Pool& p, uint64_t slot, int first, int last)
 {
     uint16_t* bins = p.bins.get();
     for (int s = first; s <= last; ++s) {
-        if (p.stripeFence[s] != p.fenceCount) [[unlikely]]
+        if (p.stripeFence[s] != p.stripeWant[s]) [[unlikely]]
             queueFence(p, s);
         bins[static_cast<size_t>(s) * kCommands + p.binWritten[s]++ % kCommands] = static_cast<uint16_t>(slot);
     }
@@ -938,6 +984,8 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     p.fencesPassed = p.fenceCount;
     p.serialRetired = p.binWritten[kSerial];
     std::fill(std::begin(p.stripeFence), std::end(p.stripeFence), p.fenceCount);
+    std::fill(std::begin(p.stripeWant), std::end(p.stripeWant), p.fenceCount);
+    p.narrow = false;
     takeClutBack(p);
 }
 
@@ -998,7 +1046,11 @@ void waitForFence(Pool& p, uint64_t sequence, uint64_t GsBandsStats::*cause)
 // Ends a batch handed to the drawing threads without waiting for it: what
 // is queued from now on is drawn in each stripe only once every stripe has
 // drawn the batch. The next batch starts empty, so any state may join it.
-void fence(Pool& p)
+// A narrow fence (see Pool::narrow) holds a stripe only once a state drawn
+// there needs it (holdAtNarrowFence); it is made narrow only behind a whole
+// fence or one passed, and for a batch of drawing alone, whose memory its
+// buffers' stripes and textures tell.
+void fence(Pool& p, bool narrow = false)
 {
     retirePassed(p);
     if (p.fenceCount - p.fencesPassed == kFences)
@@ -1031,11 +1083,87 @@ void fence(Pool& p)
         slot.at[s].store(p.binWritten[s], std::memory_order_release);
     slot.sequence.store(sequence, std::memory_order_release);
     ++p.stats.fences;
+    narrow = narrow && (!p.narrow || p.fencesPassed + 1 >= sequence) && p.serialWrites == p.serialWritesAtFence;
+    p.narrow = narrow;
+    p.serialWritesAtFence = p.serialWrites;
+    std::fill(std::begin(p.stripeWant), std::end(p.stripeWant), narrow ? sequence - 1 : sequence);
+    p.stats.narrowFences += narrow ? 1 : 0;
     p.batchPixels = 0;
     p.bufferCount = 0;
     p.textureCount = 0;
     p.serialOpen = false;
     ++p.epoch;
+}
+
+// Makes the last fence, if narrow, hold every stripe from now on.
+void widenFence(Pool& p)
+{
+    if (!p.narrow)
+        return;
+    p.narrow = false;
+    std::fill(std::begin(p.stripeWant), std::end(p.stripeWant), p.fenceCount);
+}
+
+// Behind a narrow fence: the stripes in which a state with footprint f
+// touches memory the fence's batch touches in other stripes, or reads what
+// it wrote, wait for the fence from their next command on.
+void holdAtNarrowFence(Pool& p, const Footprint& f)
+{
+    const FencedBatch& old = p.fenced[p.fenceCount % kFences];
+    if (f.buffers == 0) {
+        widenFence(p);
+        return;
+    }
+    const uint64_t sequence = p.fenceCount;
+    auto hold = [&](int lo, int hi) {
+        for (int s = lo; s <= hi; ++s)
+            p.stripeWant[s] = sequence;
+    };
+    // What it reads may have been drawn in any stripe.
+    if (f.textured) {
+        for (int k = 0; k < old.bufferCount; ++k) {
+            if (f.texture.overlaps(old.buffers[k].extent())) {
+                for (int i = 0; i < f.buffers; ++i)
+                    hold(f.buffer[i].stripeLo, f.buffer[i].stripeHi);
+                return;
+            }
+        }
+    }
+    for (int i = 0; i < f.buffers; ++i) {
+        const Buffer& b = f.buffer[i];
+        // Most states touch none of it: looked at for the whole buffer
+        // first, stripe by stripe only where it does.
+        const Range extent = b.extent();
+        int textures[kMaxTextures], textureCount = 0;
+        for (int k = 0; k < old.textureCount; ++k)
+            if (extent.overlaps(old.textures[k]))
+                textures[textureCount++] = k;
+        int buffers[kMaxBuffers], bufferCount = 0;
+        // The same layout puts a byte in one stripe of both, whose drawing
+        // comes before in that stripe's queue.
+        for (int k = 0; k < old.bufferCount; ++k)
+            if (!old.buffers[k].sameLayout(b) && extent.overlaps(old.buffers[k].extent()))
+                buffers[bufferCount++] = k;
+        if (textureCount == 0 && bufferCount == 0)
+            continue;
+        for (int s = b.stripeLo; s <= b.stripeHi; ++s) {
+            if (p.stripeWant[s] == sequence)
+                continue;
+            const Range mine = b.stripe(s);
+            bool touches = false;
+            // Texels the batch reads, from any stripe.
+            for (int k = 0; k < textureCount && !touches; ++k)
+                touches = mine.overlaps(old.textures[textures[k]]);
+            // Pixels the batch draws in another stripe.
+            for (int k = 0; k < bufferCount && !touches; ++k) {
+                const Buffer& o = old.buffers[buffers[k]];
+                for (int t = o.stripeLo; t <= o.stripeHi && !touches; ++t)
+                    touches = t != s && mine.overlaps(o.stripe(t));
+            }
+            if (touches)
+                p.stripeWant[s] = sequence;
+        }
+    }
 }
 
 // Makes the fence a run of serial entries still waits for, before anything
@@ -1203,12 +1331,18 @@ void admit(Pool& p, const GsRegs& regs, uint64_t prim)
         // A batch the drawing threads have is fenced off: they wait for it,
         // and the kicking thread goes on.
         if (p.shared) {
-            fence(p);
+            fence(p, true);
             joinBatch(p, f);
         } else if (!(waitForReadersOfBuffers(p, f) && joinBatch(p, f))) {
             drain(p, &GsBandsStats::state);
             joinBatch(p, f);
         }
+    }
+    if (p.narrow) {
+        if (p.alone)
+            widenFence(p);
+        else
+            holdAtNarrowFence(p, f);
     }
     p.admittedTexture = f.textured && !p.alone ? batchTexture(p, f.texture) : -1;
     p.admittedKey = prim & (kTme | kCtxt);
@@ -1435,6 +1569,8 @@ GsBandsStats gsBandsStats()
         stats.drawNanoseconds += gPool->stripes[s].drawNanoseconds.load(std::memory_order_relaxed) - gPool->stripeTimeSeen[s];
     for (const Pool::Counters& counters : gPool->counters) {
         stats.idleNanoseconds += counters.idleNanoseconds.load(std::memory_order_relaxed);
+        stats.idleHeldNanoseconds += counters.idleHeldNanoseconds.load(std::memory_order_relaxed);
+        stats.idleFencedNanoseconds += counters.idleFencedNanoseconds.load(std::memory_order_relaxed);
         stats.fenceStops += counters.fenceStops.load(std::memory_order_relaxed);
         stats.clutStops += counters.clutStops.load(std::memory_order_relaxed);
     }
@@ -1553,6 +1689,9 @@ Buffer rangeBuffer(const Range& r)
 // host's reads and writes wait for while it is queued.
 void queueSerial(Pool& p, Command c, const Footprint& touched, const Range* written)
 {
+    // Host work waits for everything before it.
+    widenFence(p);
+    ++p.serialWrites;
     // Right behind another serial entry, it joins that one's run: the fence
     // before the run already holds it behind everything drawn before. The
     // pieces of one transfer all write the transfer's bytes: kept once.
@@ -1815,6 +1954,9 @@ bool gsBandsQueueClutLoad(uint64_t begin, uint64_t end, GsBandsClutLoad run, con
         fence(p);
         ++p.stats.serialFences;
     }
+    // What it reads may be drawn behind the last fence in any stripe.
+    if (waits)
+        p.stripeWant[kSerial] = p.fenceCount;
     const uint64_t entry = p.binWritten[kSerial];
     if (entry >= kSerialRecords)
         waitForSerial(p, entry - kSerialRecords);

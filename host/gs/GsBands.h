@@ -133,6 +133,8 @@ struct GsBandsStats {
     uint64_t queuedWrites = 0, queuedAlone = 0, serial = 0;
     uint64_t queuedCluts = 0;   // CLUT loads from memory queued work writes, queued behind it
     uint64_t serialFences = 0;   // of the fences, those made around that work
+    // Of the fences, those that held only the stripes whose drawing needed them.
+    uint64_t narrowFences = 0;
     uint64_t rings = 0;       // a ring of commands, register copies or CLUT copies came round
     uint64_t shared = 0;      // of all the waits, those for a batch the drawing threads drew
     // A state that could not join a batch the drawing threads had, ended it
@@ -156,6 +158,9 @@ struct GsBandsStats {
     // The drawing threads' time with nothing they could draw, spinning or
     // asleep, every thread together.
     uint64_t idleNanoseconds = 0;
+    // Of that, the stretches that began with entries published but held: by
+    // another thread drawing their stripe, or at a fence or CLUT copy.
+    uint64_t idleHeldNanoseconds = 0, idleFencedNanoseconds = 0;
     // Times a thread left a stripe with entries published: at a fence the
     // other stripes had not reached yet, or before a primitive whose CLUT
     // copy the serial queue had not made yet.

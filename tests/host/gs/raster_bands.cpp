@@ -1037,6 +1037,13 @@ struct Passes {
         d.reg(GS_TEX0_1, tex0Reg(texturePage * 32, kWidth, GS_PSMCT32, 7, 8, true, 0));
         d.triangles(triangles);
     }
+    // The same, reading only the texture's first 32 rows: one page row.
+    void drawShort(uint32_t framePage, uint32_t texturePage, int triangles)
+    {
+        d.reg(GS_FRAME_1, frameReg(framePage, kWidth, GS_PSMCT32));
+        d.reg(GS_TEX0_1, tex0Reg(texturePage * 32, kWidth, GS_PSMCT32, 7, 5, true, 0));
+        d.triangles(triangles);
+    }
     void upload(uint32_t page)
     {
         uploadRectangle(page, 32, 24, uint64_t(rnd.range(0, 96)) << 32 | uint64_t(rnd.range(0, 200)) << 48);
@@ -1073,6 +1080,12 @@ struct Passes {
         d.reg(GS_TEX0_1, tex0Reg(kTextures * 32, kWidth, GS_PSMT8, 7, 7, true, 0, cbp, GS_PSMCT32, 0, 0, 1));
         d.triangles(triangles);
     }
+};
+
+// A case of passes that only has to draw what one thread draws.
+struct PassesCase {
+    const char* what;
+    void (*build)(Passes& p);
 };
 
 // Runs each case's passes, over memory of its own, `runs` times at every
@@ -1177,6 +1190,66 @@ TEST_F(RasterBands, FencedBatchesDrawTheSameMemory)
         EXPECT_EQ(waits.state, 0u) << what;
         expectMemoryWaitsIf(c.memoryWaits, waits.memory + waits.queuedWrites + waits.queuedCluts, what.c_str(),
                             "nothing touched a queued batch's memory");
+    });
+}
+
+// A state drawn over memory a batch still reads, or into pages whose stripes
+// cross that batch's, is held only in the stripes where it does: the batch
+// reads the first page row of a texture, so drawing over the texture's
+// pages waits for the batch in its first stripe alone, and draws in the
+// others while the batch is still drawn. Whatever comes after (sampling the
+// new drawing, CLUT loads and uploads there, read-backs, another such state
+// behind the first) must see memory as one thread leaves it.
+TEST_F(RasterBands, StatesHeldOnlyWhereTheyTouchAFencedBatch)
+{
+    constexpr uint32_t kOther = 88;
+    const PassesCase cases[] = {
+        {"a buffer over part of a texture still read",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.drawShort(kFrame1, kTextures, 150);
+                 p.draw(kTextures, GS_PSMCT32, kOther, 150);
+             }
+         }},
+        {"then the new drawing sampled",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.drawShort(kFrame1, kTextures, 150);
+                 p.draw(kTextures, GS_PSMCT32, kOther, 100);
+                 p.draw(kFrame2, GS_PSMCT32, kTextures, 100);
+             }
+         }},
+        {"a CLUT loaded from the pages drawn over",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.drawShort(kFrame1, kTextures, 150);
+                 p.draw(kTextures, GS_PSMCT32, kOther, 100);
+                 p.drawWithClutFrom(kTextures, 60);
+             }
+         }},
+        {"uploads into the texture and read-backs of the frame",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.drawShort(kFrame1, kTextures, 150);
+                 p.draw(kTextures, GS_PSMCT32, kOther, 100);
+                 p.upload(kTextures + 4);
+                 p.readBack(kFrame1);
+                 p.draw(kFrame1, GS_PSMCT32, kTextures, 60);
+             }
+         }},
+        {"one such state behind another",
+         [](Passes& p) {
+             for (int pass = 0; pass < 3; ++pass) {
+                 p.drawShort(kFrame1, kTextures, 150);
+                 p.drawShort(kTextures, kOther, 100);
+                 p.draw(kOther, GS_PSMCT32, kFrame2, 100);
+                 p.draw(kFrame2, GS_PSMCT16, kFrame1, 60);
+             }
+         }},
+    };
+    expectPassesSame(cases, 20261221, 3, [](const PassesCase&, const GsBandsStats& waits, const std::string& what) {
+        EXPECT_GT(waits.narrowFences, 0u) << what;
+        EXPECT_EQ(waits.state, 0u) << what;
     });
 }
 
@@ -1326,11 +1399,7 @@ uint64_t uploadAt(Random& rnd) { return uint64_t(rnd.range(0, 96)) << 32 | uint6
 TEST_F(RasterBands, HostWritesBetweenDrawingInSomeStripes)
 {
     constexpr uint32_t kOther = 88;
-    struct Case {
-        const char* what;
-        void (*build)(Passes& p);
-    };
-    const Case cases[] = {
+    const PassesCase cases[] = {
         {"an upload into a few rows of the frame every stripe draws, then drawing elsewhere",
          [](Passes& p) {
              p.draw(kFrame1, GS_PSMCT32, kTextures, 300);
@@ -1383,7 +1452,7 @@ TEST_F(RasterBands, HostWritesBetweenDrawingInSomeStripes)
          }},
     };
     gsBandsSetFenceHook(slowDrawingThreads);
-    expectPassesSame(cases, 20261226, 2, [](const Case&, const GsBandsStats& waits, const std::string& what) {
+    expectPassesSame(cases, 20261226, 2, [](const PassesCase&, const GsBandsStats& waits, const std::string& what) {
         EXPECT_GT(waits.queuedWrites, 0u) << what;
         EXPECT_EQ(waits.state, 0u) << what;
     });
