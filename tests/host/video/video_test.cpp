@@ -370,9 +370,12 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
     videoOnVBlank();
     EXPECT_FALSE(eeMainLoopShouldExit());
 
+    // A blank that finds the window still drawing the last picture leaves
+    // the events to the next one: each blank here comes once it has drawn.
     SDL_Event user{};
     user.type = SDL_USEREVENT;
     SDL_PushEvent(&user);
+    videoWindowPresents();
     videoOnVBlank();
     EXPECT_EQ(gEventsSeen, 1);
     EXPECT_FALSE(eeMainLoopShouldExit());
@@ -380,6 +383,7 @@ TEST(VideoWindow, PresentsAndEndsTheMainLoopWhenClosed)
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    videoWindowPresents();
     videoOnVBlank();
     EXPECT_TRUE(eeMainLoopShouldExit());
     EXPECT_TRUE(eeMainLoopShouldExit()) << "and stays ended";
