@@ -345,8 +345,12 @@ int main(int argc, char** argv)
     videoShutdown();
     sndOutputClose();
 
-    std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n",
-                eeMainLoopFrames(), eeConsoleSeconds(), eeRealSeconds(), GameStateSummary());
+    // Out of headless mode the console's clock is the wall clock: one
+    // reading for both, or the two could print a millisecond apart.
+    const double realSeconds = eeRealSeconds();
+    const double consoleSeconds = options.config.headless ? eeConsoleSeconds() : realSeconds;
+    std::printf("krexpro: %ld frames, %.3f s console time, %.3f s real time, %s\n", eeMainLoopFrames(), consoleSeconds,
+                realSeconds, GameStateSummary());
     // In a window, whether the machine kept up: the fields it drew late.
     if (window) {
         std::fflush(stdout);
