@@ -450,14 +450,34 @@ TEST_F(NatNeg, WithAGameSocketSuccessComesWhenThePartnerHeardUs)
     EXPECT_EQ(First()->guessedPort, other.Port());
 
     // While it lingers it answers a partner still pinging, as finished.
+    // An answer lost on the way makes the partner ping again a retry
+    // period later: the answer does not end the linger sooner, so that
+    // ping is answered too.
+    const uint64_t lingerEnd = First()->retryTime;
+    for (int answer = 0; answer < 2; ++answer) {
+        other.SendTo(pings[0].from, Connect(NN_CONNECT_PING, cookie, kConsole, gamePort, 1, 0).data(),
+                     CONNECTPACKET_SIZE);
+        Settle();
+        auto answers = other.Drain();
+        ASSERT_EQ(answers.size(), 1u) << "answer " << answer;
+        EXPECT_EQ(answers[0].bytes[18], 1);
+        EXPECT_EQ(answers[0].bytes[19], 1);
+        EXPECT_EQ(First()->retryTime, lingerEnd);
+        gNow += NN_PING_RETRY_MS + 1;
+        Frame();
+        ASSERT_EQ(NNNegotiatorCount(), 1) << "answer " << answer;
+    }
+    // An answer near the linger's end keeps it a retry period longer.
+    gNow = lingerEnd - 100;
     other.SendTo(pings[0].from, Connect(NN_CONNECT_PING, cookie, kConsole, gamePort, 1, 0).data(), CONNECTPACKET_SIZE);
     Settle();
-    auto answers = other.Drain();
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].bytes[18], 1);
-    EXPECT_EQ(answers[0].bytes[19], 1);
+    EXPECT_EQ(other.Drain().size(), 1u);
+    EXPECT_EQ(First()->retryTime, gNow + NN_PING_RETRY_MS);
+    gNow = lingerEnd + 1;
+    Frame();
+    EXPECT_EQ(NNNegotiatorCount(), 1);
     // It ends when its retry time passes, without a second report.
-    gNow += NN_PING_RETRY_MS + 1;
+    gNow += NN_PING_RETRY_MS;
     Frame();
     Frame();
     EXPECT_EQ(NNNegotiatorCount(), 0);

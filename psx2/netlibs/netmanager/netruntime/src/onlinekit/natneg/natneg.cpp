@@ -197,7 +197,14 @@ void sendPingPacket(_NATNegotiator* n)
     NNWriteConnectPacket(packet, bytes);
     sendTo(n->gameSock != -1 ? n->gameSock : n->negotiateSock, bytes, CONNECTPACKET_SIZE, n->guessedIP,
            n->guessedPort);
-    n->retryTime = NNCurrentTime() + NN_PING_RETRY_MS;
+    // A finished negotiation lingers to answer the partner's pings; an
+    // answer must not cut the linger short. Ended one retry period after
+    // its answer, it would race the partner's next ping, due that same
+    // period later: one lost answer and a little delay on the way, and the
+    // partner pings a negotiation that has gone until it times out.
+    const uint64_t due = NNCurrentTime() + NN_PING_RETRY_MS;
+    if (n->state != ns_finished || due > n->retryTime)
+        n->retryTime = due;
     n->maxRetryCount = NN_PING_MAX_RETRIES;
 }
 
