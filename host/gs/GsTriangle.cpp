@@ -714,6 +714,30 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
 
 bool gTinyTriangles = true;
 
+// The depth buffer's rows as the hidden test reads them: what the state's
+// format and address give every row, worked out once for the triangle and
+// not again for each row and each group of eight.
+struct DepthRows {
+    const uint16_t* tables;   // the page's offsets, rows of 64
+    uint32_t base, pageRow, pageUnits, unitMask, rowShift, rowMask;
+    __m256i valueMask;
+    bool halves;
+
+    AVX2_FN __attribute__((always_inline)) explicit DepthRows(const DrawState& d)
+    {
+        halves = d.zBits == 16;
+        tables = halves ? (d.zpsm == GS_PSMZ16 ? &gsPageTables.z16[0][0] : &gsPageTables.z16s[0][0])
+                        : &gsPageTables.z32[0][0];
+        rowShift = halves ? 6 : 5;
+        rowMask = (1u << rowShift) - 1;
+        pageUnits = halves ? 4096 : 2048;
+        base = d.zbp * (halves ? 128 : 64);
+        pageRow = d.fbw * pageUnits;
+        unitMask = halves ? GS_HALF_MASK : GS_WORD_MASK;
+        valueMask = _mm256_set1_epi32(halves ? 0xFFFF : d.zBits == 24 ? 0xFFFFFF : -1);
+    }
+};
+
 // Whether every pixel of a tiny triangle fails the depth test against the
 // buffer as it stands, whatever its planes give, so that it can end before
 // them (a frame's hidden surfaces: the back of a model, what lies behind the
@@ -737,12 +761,21 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline bool tinyHiddenBy
         return false;
     const __m256i least = _mm256_set1_epi32(static_cast<int>(failing));
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const DepthRows z(d);
+    const GsWord* const words = gsMemoryWords();
+    const uint32_t halfBit = z.halves ? 1u : 0u;
     for (; rows != 0; rows &= rows - 1) {
         const int i = std::countr_zero(rows);
         const int x0 = ranges[i][leftLane], x1 = ranges[i][leftLane ^ 1];
         const uint32_t uy = static_cast<uint32_t>(t.yFirst + i);
+        const uint16_t* const offsets = z.tables + ((uy & z.rowMask) << 6);
+        const uint32_t rowBase = z.base + (uy >> z.rowShift) * z.pageRow;
         for (int x = x0 & ~7; x < x1; x += 8) {
-            const __m256i old = octetDepthsRead(d, uy, static_cast<uint32_t>(x));
+            const uint32_t ux = static_cast<uint32_t>(x);
+            // Eight pixels aligned to 8 lie in the same half of their words.
+            const uint32_t unit = (rowBase + (ux >> 6) * z.pageUnits + offsets[ux & 63]) & z.unitMask;
+            const __m256i raw = loadOctet32(words + (unit >> halfBit));
+            const __m256i old = _mm256_and_si256(_mm256_srl_epi32(raw, halfShift((unit & halfBit) != 0)), z.valueMask);
             const __m256i covered = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(x0 - x), lane),
                                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane));
             const __m256i fails = _mm256_cmpeq_epi32(_mm256_max_epu32(old, least), old);
