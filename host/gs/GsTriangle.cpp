@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdlib>
 
 #include "host/gs/GsPrimitive.h"
 
@@ -786,80 +787,79 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline bool tinyHiddenBy
     return true;
 }
 
-// Without the straight-line vectoriser: it packs the corners' x and y into
-// vectors only to take them out again for the integer arithmetic, some ten
-// instructions a triangle more than the scalar code. The planes are made four
-// attributes at a time, and the rows walked two at a time. In line in both
-// callers below, so that a triangle kicked alone is set up without the strip
-// loop's state kept around it.
-AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
-                                                                               const GsVertex* v1, const GsVertex* v2,
-                                                                               bool gouraud)
+// The rows of a tiny triangle worked out from its edge functions, every row
+// in one go: no batch follows. Out of line, as the walk below is: each keeps
+// a frame and registers of its own, where one function for both kept the
+// walk's state across the tiny triangles' set-up, with a spill for nearly
+// every value. Without the straight-line vectoriser, as triangleAvx2().
+AVX2_FN NO_SLP_VECTORIZE __attribute__((noinline)) void tinyTriangleAvx2(Drawer& dr, const TriangleRows& t,
+                                                                        bool gouraud)
 {
     const DrawState& d = *dr.d;
-    TriangleRows t;
-    if (!triangleRows(d, v0, v1, v2, t))
-        return;
     const int leftLane = t.midOnLeft ? 1 : 0;
-    constexpr int kBatch = Drawer::kMostRows;
-    static_assert(kTinyRows <= kBatch && kTinyRows <= kTinyMostRows, "a tiny triangle's rows are more than a batch");
-    alignas(32) int32_t ranges[kBatch][2];
-    int64_t py = t.yFirst;
-    int queued;
-    double inverseArea;
-    EdgeRows rows;
-    __m256d lo = _mm256_setzero_pd(), hi = lo;
-    const bool tiny = gTinyTriangles && isTiny(t);
-    unsigned drawnRows = 0;
-    if (tiny) {
-        // Every row in one go: no batch follows.
-        ++gStats.tinyTriangles;
-        drawnRows = tinyRanges(t, leftLane, ranges);
-        if (drawnRows == 0)
-            return;
-        if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
-            ++gStats.hiddenTriangles;
-            return;
-        }
-        py = t.yEnd;
-        queued = static_cast<int>(t.yEnd - t.yFirst);
-        rows = EdgeRows{};   // never walked
-        inverseArea = 1.0 / static_cast<double>(t.area);
-    } else {
-        const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
-        // One division for the planes and the three edges.
-        const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
-                                            static_cast<double>(16 * (mid.y - top.y)),
-                                            static_cast<double>(16 * (bottom.y - mid.y)));
-        const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-        inverseArea = _mm256_cvtsd_f64(inverses);
-
-        // The rows' ranges a batch at a time, as the SSE2 walk queues them;
-        // two rows a store, so the last store may go one row past the
-        // triangle's, which is not drawn.
-        rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
-        lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
-        queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
-        // The first batch comes before the planes: a triangle that covers
-        // no pixel's sample point though it reaches a sample row and column
-        // (about one in four of a match's that come this far, the crowd's
-        // and the far players' slivers) ends here without them.
-        if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
-            return;
+    static_assert(kTinyRows <= Drawer::kMostRows && kTinyRows <= kTinyMostRows,
+                  "a tiny triangle's rows are more than a batch");
+    alignas(32) int32_t ranges[kTinyRows][2];
+    ++gStats.tinyTriangles;
+    const unsigned drawnRows = tinyRanges(t, leftLane, ranges);
+    if (drawnRows == 0)
+        return;
+    if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
+        ++gStats.hiddenTriangles;
+        return;
     }
-    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
-                    leftLane);
-    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
-    if (tiny && dr.tinySpans) {
+    const int count = static_cast<int>(t.yEnd - t.yFirst);
+    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, count, leftLane);
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, 1.0 / static_cast<double>(t.area), gouraud));
+    if (dr.tinySpans) {
         // Rows 0, 2, 4 and 6 share the first row's parity; SCANMSK hides
         // those of one parity.
         const unsigned first = static_cast<unsigned>(t.yFirst) & 1u, hidden = dr.hiddenRows;
         const unsigned hiddenMask = 0x55u * ((hidden >> first) & 1u) | 0xAAu * ((hidden >> (first ^ 1u)) & 1u);
-        const TinyRows tr{ranges, static_cast<int>(t.yFirst), queued, leftLane, drawnRows & ~hiddenMask};
+        const TinyRows tr{ranges, static_cast<int>(t.yFirst), count, leftLane, drawnRows & ~hiddenMask};
         ++gStats.tinyRowsTogether;
         dr.tinySpans(d, dr.planes, dr.steps, dr.lanes, tr);
         return;
     }
+    dr.runRows<true>(static_cast<int>(t.yFirst), ranges, count, leftLane);
+}
+
+// Every other triangle's rows walked a batch at a time. Without the
+// straight-line vectoriser: it packs the corners' x and y into vectors only
+// to take them out again for the integer arithmetic, some ten instructions a
+// triangle more than the scalar code. The planes are made four attributes at
+// a time, and the rows walked two at a time.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((noinline)) void walkedTriangleAvx2(Drawer& dr, const TriangleRows& t,
+                                                                          bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    const int leftLane = t.midOnLeft ? 1 : 0;
+    constexpr int kBatch = Drawer::kMostRows;
+    alignas(32) int32_t ranges[kBatch][2];
+    int64_t py = t.yFirst;
+    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+    // One division for the planes and the three edges.
+    const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
+                                        static_cast<double>(16 * (mid.y - top.y)),
+                                        static_cast<double>(16 * (bottom.y - mid.y)));
+    const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
+
+    // The rows' ranges a batch at a time, as the SSE2 walk queues them;
+    // two rows a store, so the last store may go one row past the
+    // triangle's, which is not drawn.
+    EdgeRows rows;
+    rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
+    const __m256d lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
+    int queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
+    // The first batch comes before the planes: a triangle that covers
+    // no pixel's sample point though it reaches a sample row and column
+    // (about one in four of a match's that come this far, the crowd's
+    // and the far players' slivers) ends here without them.
+    if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
+        return;
+    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
+                    leftLane);
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {
@@ -871,6 +871,22 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
                         leftLane);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
+}
+
+// The rows a triangle covers, and the set-up of its kind. In line in both
+// callers below, so that a triangle kicked alone is set up without the strip
+// loop's state kept around it.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
+                                                                               const GsVertex* v1, const GsVertex* v2,
+                                                                               bool gouraud)
+{
+    TriangleRows t;
+    if (!triangleRows(*dr.d, v0, v1, v2, t))
+        return;
+    if (gTinyTriangles && isTiny(t))
+        tinyTriangleAvx2(dr, t, gouraud);
+    else
+        walkedTriangleAvx2(dr, t, gouraud);
 }
 
 AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
