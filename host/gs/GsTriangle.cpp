@@ -202,7 +202,7 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 
 // A vertex's attributes as three quads of plane order: R G B A, F Z S T and
 // Q U V with the spare at zero. Every conversion is exact.
-AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
+AVX2_FN __attribute__((always_inline)) inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
 {
     uint32_t rgba, uv;
     std::memcpy(&rgba, &x.r, 4);
@@ -220,13 +220,15 @@ AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3
                                    _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
 }
 
-// PlanePairs::make() on four attributes; returns their x gradients.
-AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1,
-                                __m256d fdx2, __m256d fdy2, __m256d inv)
+// PlanePairs::make() on four attributes of the three corners; returns their
+// x gradients.
+AVX2_FN __attribute__((always_inline)) inline __m256d makeQuad(Planes& p, int i, __m256d a0, __m256d a1, __m256d a2,
+                                                               __m256d fdx1, __m256d fdy1, __m256d fdx2, __m256d fdy2,
+                                                               __m256d inv)
 {
-    const __m256d d1 = _mm256_sub_pd(a[1][q], a[0][q]), d2 = _mm256_sub_pd(a[2][q], a[0][q]);
+    const __m256d d1 = _mm256_sub_pd(a1, a0), d2 = _mm256_sub_pd(a2, a0);
     const __m256d gx = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv);
-    _mm256_storeu_pd(p.v0 + i, a[0][q]);
+    _mm256_storeu_pd(p.v0 + i, a0);
     _mm256_storeu_pd(p.gx + i, gx);
     _mm256_storeu_pd(p.gy + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, fdx1), _mm256_mul_pd(d1, fdx2)), inv));
     return gx;
@@ -248,19 +250,22 @@ AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64
     const __m256d inv = _mm256_set1_pd(inverseArea);
     const __m256d fdx1 = _mm256_set1_pd(static_cast<double>(dx1)), fdy1 = _mm256_set1_pd(static_cast<double>(dy1));
     const __m256d fdx2 = _mm256_set1_pd(static_cast<double>(dx2)), fdy2 = _mm256_set1_pd(static_cast<double>(dy2));
-    __m256d a[3][3];
-    for (int k = 0; k < 3; ++k)
-        vertexQuads(*v[k], d.zMax, a[k]);
+    // Each corner's quads named apart, not kept in an array: an array
+    // indexed by corner went to the stack and came back for every quad.
+    __m256d a0[3], a1[3], a2[3];
+    vertexQuads(*v[0], d.zMax, a0);
+    vertexQuads(*v[1], d.zMax, a1);
+    vertexQuads(*v[2], d.zMax, a2);
     __m256d gxRgba = _mm256_setzero_pd();
     if (gouraud) {
-        gxRgba = makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
+        gxRgba = makeQuad(p, A_R, a0[0], a1[0], a2[0], fdx1, fdy1, fdx2, fdy2, inv);
     } else {
-        _mm256_storeu_pd(p.v0 + A_R, a[2][0]);
+        _mm256_storeu_pd(p.v0 + A_R, a2[0]);
         _mm256_storeu_pd(p.gx + A_R, gxRgba);
         _mm256_storeu_pd(p.gy + A_R, gxRgba);
     }
-    const __m256d gxFzst = makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
-    const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxFzst = makeQuad(p, A_F, a0[1], a1[1], a2[1], fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxQuv = makeQuad(p, A_Q, a0[2], a1[2], a2[2], fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
     return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
