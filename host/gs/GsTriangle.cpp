@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cstdlib>
 
 #include "host/gs/GsPrimitive.h"
 
@@ -201,7 +202,7 @@ void trianglePlanes(Drawer& dr, const GsVertex* const v[3], int64_t dx1, int64_t
 
 // A vertex's attributes as three quads of plane order: R G B A, F Z S T and
 // Q U V with the spare at zero. Every conversion is exact.
-AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
+AVX2_FN __attribute__((always_inline)) inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3])
 {
     uint32_t rgba, uv;
     std::memcpy(&rgba, &x.r, 4);
@@ -219,13 +220,15 @@ AVX2_FN inline void vertexQuads(const GsVertex& x, uint32_t zMax, __m256d quad[3
                                    _mm_unpackhi_pd(ud, _mm_setzero_pd()), 1);
 }
 
-// PlanePairs::make() on four attributes; returns their x gradients.
-AVX2_FN inline __m256d makeQuad(Planes& p, int i, const __m256d a[3][3], int q, __m256d fdx1, __m256d fdy1,
-                                __m256d fdx2, __m256d fdy2, __m256d inv)
+// PlanePairs::make() on four attributes of the three corners; returns their
+// x gradients.
+AVX2_FN __attribute__((always_inline)) inline __m256d makeQuad(Planes& p, int i, __m256d a0, __m256d a1, __m256d a2,
+                                                               __m256d fdx1, __m256d fdy1, __m256d fdx2, __m256d fdy2,
+                                                               __m256d inv)
 {
-    const __m256d d1 = _mm256_sub_pd(a[1][q], a[0][q]), d2 = _mm256_sub_pd(a[2][q], a[0][q]);
+    const __m256d d1 = _mm256_sub_pd(a1, a0), d2 = _mm256_sub_pd(a2, a0);
     const __m256d gx = _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d1, fdy2), _mm256_mul_pd(d2, fdy1)), inv);
-    _mm256_storeu_pd(p.v0 + i, a[0][q]);
+    _mm256_storeu_pd(p.v0 + i, a0);
     _mm256_storeu_pd(p.gx + i, gx);
     _mm256_storeu_pd(p.gy + i, _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(d2, fdx1), _mm256_mul_pd(d1, fdx2)), inv));
     return gx;
@@ -247,19 +250,22 @@ AVX2_FN __m128i trianglePlanesAvx2(Drawer& dr, const GsVertex* const v[3], int64
     const __m256d inv = _mm256_set1_pd(inverseArea);
     const __m256d fdx1 = _mm256_set1_pd(static_cast<double>(dx1)), fdy1 = _mm256_set1_pd(static_cast<double>(dy1));
     const __m256d fdx2 = _mm256_set1_pd(static_cast<double>(dx2)), fdy2 = _mm256_set1_pd(static_cast<double>(dy2));
-    __m256d a[3][3];
-    for (int k = 0; k < 3; ++k)
-        vertexQuads(*v[k], d.zMax, a[k]);
+    // Each corner's quads named apart, not kept in an array: an array
+    // indexed by corner went to the stack and came back for every quad.
+    __m256d a0[3], a1[3], a2[3];
+    vertexQuads(*v[0], d.zMax, a0);
+    vertexQuads(*v[1], d.zMax, a1);
+    vertexQuads(*v[2], d.zMax, a2);
     __m256d gxRgba = _mm256_setzero_pd();
     if (gouraud) {
-        gxRgba = makeQuad(p, A_R, a, 0, fdx1, fdy1, fdx2, fdy2, inv);
+        gxRgba = makeQuad(p, A_R, a0[0], a1[0], a2[0], fdx1, fdy1, fdx2, fdy2, inv);
     } else {
-        _mm256_storeu_pd(p.v0 + A_R, a[2][0]);
+        _mm256_storeu_pd(p.v0 + A_R, a2[0]);
         _mm256_storeu_pd(p.gx + A_R, gxRgba);
         _mm256_storeu_pd(p.gy + A_R, gxRgba);
     }
-    const __m256d gxFzst = makeQuad(p, A_F, a, 1, fdx1, fdy1, fdx2, fdy2, inv);
-    const __m256d gxQuv = makeQuad(p, A_Q, a, 2, fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxFzst = makeQuad(p, A_F, a0[1], a1[1], a2[1], fdx1, fdy1, fdx2, fdy2, inv);
+    const __m256d gxQuv = makeQuad(p, A_Q, a0[2], a1[2], a2[2], fdx1, fdy1, fdx2, fdy2, inv);
     // Zero over zero differences: the spare's gradients are zeros of either sign.
     p.gx[A_COUNT] = p.gy[A_COUNT] = 0.0;
     return stepsOfQuads(p, gxRgba, gxFzst, gxQuv, dr.needs, dr.steps);
@@ -714,6 +720,30 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline unsigned tinyRang
 
 bool gTinyTriangles = true;
 
+// The depth buffer's rows as the hidden test reads them: what the state's
+// format and address give every row, worked out once for the triangle and
+// not again for each row and each group of eight.
+struct DepthRows {
+    const uint16_t* tables;   // the page's offsets, rows of 64
+    uint32_t base, pageRow, pageUnits, unitMask, rowShift, rowMask;
+    __m256i valueMask;
+    bool halves;
+
+    AVX2_FN __attribute__((always_inline)) explicit DepthRows(const DrawState& d)
+    {
+        halves = d.zBits == 16;
+        tables = halves ? (d.zpsm == GS_PSMZ16 ? &gsPageTables.z16[0][0] : &gsPageTables.z16s[0][0])
+                        : &gsPageTables.z32[0][0];
+        rowShift = halves ? 6 : 5;
+        rowMask = (1u << rowShift) - 1;
+        pageUnits = halves ? 4096 : 2048;
+        base = d.zbp * (halves ? 128 : 64);
+        pageRow = d.fbw * pageUnits;
+        unitMask = halves ? GS_HALF_MASK : GS_WORD_MASK;
+        valueMask = _mm256_set1_epi32(halves ? 0xFFFF : d.zBits == 24 ? 0xFFFFFF : -1);
+    }
+};
+
 // Whether every pixel of a tiny triangle fails the depth test against the
 // buffer as it stands, whatever its planes give, so that it can end before
 // them (a frame's hidden surfaces: the back of a model, what lies behind the
@@ -737,12 +767,21 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline bool tinyHiddenBy
         return false;
     const __m256i least = _mm256_set1_epi32(static_cast<int>(failing));
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const DepthRows z(d);
+    const GsWord* const words = gsMemoryWords();
+    const uint32_t halfBit = z.halves ? 1u : 0u;
     for (; rows != 0; rows &= rows - 1) {
         const int i = std::countr_zero(rows);
         const int x0 = ranges[i][leftLane], x1 = ranges[i][leftLane ^ 1];
         const uint32_t uy = static_cast<uint32_t>(t.yFirst + i);
+        const uint16_t* const offsets = z.tables + ((uy & z.rowMask) << 6);
+        const uint32_t rowBase = z.base + (uy >> z.rowShift) * z.pageRow;
         for (int x = x0 & ~7; x < x1; x += 8) {
-            const __m256i old = octetDepthsRead(d, uy, static_cast<uint32_t>(x));
+            const uint32_t ux = static_cast<uint32_t>(x);
+            // Eight pixels aligned to 8 lie in the same half of their words.
+            const uint32_t unit = (rowBase + (ux >> 6) * z.pageUnits + offsets[ux & 63]) & z.unitMask;
+            const __m256i raw = loadOctet32(words + (unit >> halfBit));
+            const __m256i old = _mm256_and_si256(_mm256_srl_epi32(raw, halfShift((unit & halfBit) != 0)), z.valueMask);
             const __m256i covered = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(x0 - x), lane),
                                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(x1 - x), lane));
             const __m256i fails = _mm256_cmpeq_epi32(_mm256_max_epu32(old, least), old);
@@ -753,80 +792,79 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline bool tinyHiddenBy
     return true;
 }
 
-// Without the straight-line vectoriser: it packs the corners' x and y into
-// vectors only to take them out again for the integer arithmetic, some ten
-// instructions a triangle more than the scalar code. The planes are made four
-// attributes at a time, and the rows walked two at a time. In line in both
-// callers below, so that a triangle kicked alone is set up without the strip
-// loop's state kept around it.
-AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
-                                                                               const GsVertex* v1, const GsVertex* v2,
-                                                                               bool gouraud)
+// The rows of a tiny triangle worked out from its edge functions, every row
+// in one go: no batch follows. Out of line, as the walk below is: each keeps
+// a frame and registers of its own, where one function for both kept the
+// walk's state across the tiny triangles' set-up, with a spill for nearly
+// every value. Without the straight-line vectoriser, as triangleAvx2().
+AVX2_FN NO_SLP_VECTORIZE __attribute__((noinline)) void tinyTriangleAvx2(Drawer& dr, const TriangleRows& t,
+                                                                        bool gouraud)
 {
     const DrawState& d = *dr.d;
-    TriangleRows t;
-    if (!triangleRows(d, v0, v1, v2, t))
-        return;
     const int leftLane = t.midOnLeft ? 1 : 0;
-    constexpr int kBatch = Drawer::kMostRows;
-    static_assert(kTinyRows <= kBatch && kTinyRows <= kTinyMostRows, "a tiny triangle's rows are more than a batch");
-    alignas(32) int32_t ranges[kBatch][2];
-    int64_t py = t.yFirst;
-    int queued;
-    double inverseArea;
-    EdgeRows rows;
-    __m256d lo = _mm256_setzero_pd(), hi = lo;
-    const bool tiny = gTinyTriangles && isTiny(t);
-    unsigned drawnRows = 0;
-    if (tiny) {
-        // Every row in one go: no batch follows.
-        ++gStats.tinyTriangles;
-        drawnRows = tinyRanges(t, leftLane, ranges);
-        if (drawnRows == 0)
-            return;
-        if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
-            ++gStats.hiddenTriangles;
-            return;
-        }
-        py = t.yEnd;
-        queued = static_cast<int>(t.yEnd - t.yFirst);
-        rows = EdgeRows{};   // never walked
-        inverseArea = 1.0 / static_cast<double>(t.area);
-    } else {
-        const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
-        // One division for the planes and the three edges.
-        const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
-                                            static_cast<double>(16 * (mid.y - top.y)),
-                                            static_cast<double>(16 * (bottom.y - mid.y)));
-        const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
-        inverseArea = _mm256_cvtsd_f64(inverses);
-
-        // The rows' ranges a batch at a time, as the SSE2 walk queues them;
-        // two rows a store, so the last store may go one row past the
-        // triangle's, which is not drawn.
-        rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
-        lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
-        queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
-        // The first batch comes before the planes: a triangle that covers
-        // no pixel's sample point though it reaches a sample row and column
-        // (about one in four of a match's that come this far, the crowd's
-        // and the far players' slivers) ends here without them.
-        if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
-            return;
+    static_assert(kTinyRows <= Drawer::kMostRows && kTinyRows <= kTinyMostRows,
+                  "a tiny triangle's rows are more than a batch");
+    alignas(32) int32_t ranges[kTinyRows][2];
+    ++gStats.tinyTriangles;
+    const unsigned drawnRows = tinyRanges(t, leftLane, ranges);
+    if (drawnRows == 0)
+        return;
+    if (d.zRead && tinyHiddenByDepth(d, t, ranges, drawnRows, leftLane)) {
+        ++gStats.hiddenTriangles;
+        return;
     }
-    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
-                    leftLane);
-    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, inverseArea, gouraud));
-    if (tiny && dr.tinySpans) {
+    const int count = static_cast<int>(t.yEnd - t.yFirst);
+    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, count, leftLane);
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, 1.0 / static_cast<double>(t.area), gouraud));
+    if (dr.tinySpans) {
         // Rows 0, 2, 4 and 6 share the first row's parity; SCANMSK hides
         // those of one parity.
         const unsigned first = static_cast<unsigned>(t.yFirst) & 1u, hidden = dr.hiddenRows;
         const unsigned hiddenMask = 0x55u * ((hidden >> first) & 1u) | 0xAAu * ((hidden >> (first ^ 1u)) & 1u);
-        const TinyRows tr{ranges, static_cast<int>(t.yFirst), queued, leftLane, drawnRows & ~hiddenMask};
+        const TinyRows tr{ranges, static_cast<int>(t.yFirst), count, leftLane, drawnRows & ~hiddenMask};
         ++gStats.tinyRowsTogether;
         dr.tinySpans(d, dr.planes, dr.steps, dr.lanes, tr);
         return;
     }
+    dr.runRows<true>(static_cast<int>(t.yFirst), ranges, count, leftLane);
+}
+
+// Every other triangle's rows walked a batch at a time. Without the
+// straight-line vectoriser: it packs the corners' x and y into vectors only
+// to take them out again for the integer arithmetic, some ten instructions a
+// triangle more than the scalar code. The planes are made four attributes at
+// a time, and the rows walked two at a time.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((noinline)) void walkedTriangleAvx2(Drawer& dr, const TriangleRows& t,
+                                                                          bool gouraud)
+{
+    const DrawState& d = *dr.d;
+    const int leftLane = t.midOnLeft ? 1 : 0;
+    constexpr int kBatch = Drawer::kMostRows;
+    alignas(32) int32_t ranges[kBatch][2];
+    int64_t py = t.yFirst;
+    const Point &top = t.top, &mid = t.mid, &bottom = t.bottom;
+    // One division for the planes and the three edges.
+    const __m256d dens = _mm256_setr_pd(static_cast<double>(t.area), static_cast<double>(16 * (bottom.y - top.y)),
+                                        static_cast<double>(16 * (mid.y - top.y)),
+                                        static_cast<double>(16 * (bottom.y - mid.y)));
+    const __m256d inverses = _mm256_div_pd(_mm256_set1_pd(1.0), dens);
+
+    // The rows' ranges a batch at a time, as the SSE2 walk queues them;
+    // two rows a store, so the last store may go one row past the
+    // triangle's, which is not drawn.
+    EdgeRows rows;
+    rows.start(top, mid, bottom, t.yFirst, t.yMid, dens, inverses);
+    const __m256d lo = _mm256_set1_pd(d.scx0), hi = _mm256_set1_pd(d.scx1 + 1.0);
+    int queued = queueRowBatch<kBatch>(rows, lo, hi, ranges, py, t.yEnd);
+    // The first batch comes before the planes: a triangle that covers
+    // no pixel's sample point though it reaches a sample row and column
+    // (about one in four of a match's that come this far, the crowd's
+    // and the far players' slivers) ends here without them.
+    if (py >= t.yEnd && !anyPixel(ranges, static_cast<int>(t.yEnd - t.yFirst), leftLane))
+        return;
+    dr.prefetchRows(static_cast<int>(t.yFirst), ranges, static_cast<int>(std::min<int64_t>(queued, t.yEnd - t.yFirst)),
+                    leftLane);
+    dr.setLanes(trianglePlanesAvx2(dr, t.v, t.dx1, t.dy1, t.dx2, t.dy2, _mm256_cvtsd_f64(inverses), gouraud));
 
     int64_t queuedFrom = t.yFirst;
     while (py < t.yEnd) {
@@ -838,6 +876,22 @@ AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2
                         leftLane);
     }
     dr.runRows<true>(static_cast<int>(queuedFrom), ranges, static_cast<int>(t.yEnd - queuedFrom), leftLane);
+}
+
+// The rows a triangle covers, and the set-up of its kind. In line in both
+// callers below, so that a triangle kicked alone is set up without the strip
+// loop's state kept around it.
+AVX2_FN NO_SLP_VECTORIZE __attribute__((always_inline)) inline void triangleAvx2(Drawer& dr, const GsVertex* v0,
+                                                                               const GsVertex* v1, const GsVertex* v2,
+                                                                               bool gouraud)
+{
+    TriangleRows t;
+    if (!triangleRows(*dr.d, v0, v1, v2, t))
+        return;
+    if (gTinyTriangles && isTiny(t))
+        tinyTriangleAvx2(dr, t, gouraud);
+    else
+        walkedTriangleAvx2(dr, t, gouraud);
 }
 
 AVX2_FN NO_SLP_VECTORIZE void drawTriangleAvx2(Drawer& dr, const GsVertex* v0, const GsVertex* v1, const GsVertex* v2,
