@@ -23,11 +23,13 @@
 // part inside drawn as extra triangles: a triangle-list packet built on the
 // host, not in data memory (the polygons of a whole packet need not fit the
 // free half of the double buffer), kicked after the strip.
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
+#include "host/vu1/Vu1Lanes.h"
 #include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
 
@@ -103,9 +105,240 @@ __m128 WorldNormal(__m128 n, const Rows& object)
     return out;
 }
 
-// One loop per lighting, so that no vertex asks which it is; each built
-// twice, below (see vu1UseAvx2).
+// ---- eight vertices at a time (the AVX2 build, see Vu1Lanes.h) ----
+
+// What the strip's vertices share, every value in all eight lanes: a lane's
+// products and sums then take the same operands as the one-vertex code's.
+struct LaneConstants {
+    __m256 object[4][4], screen[4][4], clip[4][4];
+    __m256 light[3][3];    // light l's direction, x, y and z
+    __m256 colour[3][3];   // light l's colour, red, green and blue
+    __m256 ambient[3], lightScale[3], ambMul[3], eye[3];
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void Spread(__m256* out, __m128 in, int lanes)
+{
+    alignas(16) float f[4];
+    _mm_store_ps(f, in);
+    for (int c = 0; c < lanes; ++c)
+        out[c] = _mm256_set1_ps(f[c]);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void SpreadRows(__m256 out[4][4], const Rows& m)
+{
+    for (int r = 0; r < 4; ++r)
+        Spread(out[r], m.r[r], 4);
+}
+
+// Rows3 a lane at a time: out[c] = in0 x m[0][c] + in1 x m[1][c] + in2 x
+// m[2][c], first row first.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Rows3Lanes(const __m256 in[3], const __m256 m[4][4], int c)
+{
+    __m256 out = _mm256_mul_ps(in[0], m[0][c]);
+    out = _mm256_add_ps(out, _mm256_mul_ps(in[1], m[1][c]));
+    return _mm256_add_ps(out, _mm256_mul_ps(in[2], m[2][c]));
+}
+
+// Transform, TransformPoint and WorldNormal a lane at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline void TransformLanes(const __m256 in[4], const __m256 m[4][4],
+                                                                       __m256 out[4])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c)
+        out[c] = _mm256_add_ps(Rows3Lanes(in, m, c), _mm256_mul_ps(in[3], m[3][c]));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void TransformPointLanes(const __m256 in[3], const __m256 m[4][4],
+                                                                            __m256 out[4])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c)
+        out[c] = _mm256_add_ps(Rows3Lanes(in, m, c), m[3][c]);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void WorldNormalLanes(const __m256 in[3], const __m256 object[4][4],
+                                                                         __m256 n[3])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        n[c] = Rows3Lanes(in, object, c);
+    __m256 sum = _mm256_add_ps(_mm256_mul_ps(n[0], n[0]), _mm256_mul_ps(n[1], n[1]));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(n[2], n[2]));
+    const __m256 length = _mm256_sqrt_ps(sum);
+    // Divided only where the length is above 0 (not for a NaN either).
+    const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        n[c] = _mm256_blendv_ps(n[c], _mm256_div_ps(n[c], length), divides);
+}
+
+// Eight vertices from `first` (three quadwords each) shaded into `out` as
+// the one-vertex loop below shades one; returns the vertices that close no
+// triangle (bit k for vertex k) and sets `inside` to those inside the cube.
 template <Lighting lighting>
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t ShadeLanes(const uint32_t* first, const LaneConstants& k,
+                                                                       Vu1Lanes& out, uint32_t& inside)
+{
+    __m256 stq[4], slot[4], xyz[4];
+    vu1LoadLanes(first, 12, stq);
+    vu1LoadLanes(first + 4, 12, slot);
+    vu1LoadLanes(first + 8, 12, xyz);
+    const uint32_t noDrawing = vu1NoDrawingLanes(xyz[3]);
+    __m256 world[4], screen[4], clip[4];
+    TransformPointLanes(xyz, k.object, world);
+    TransformLanes(world, k.screen, screen);
+    TransformLanes(world, k.clip, clip);
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c) {
+        _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
+        _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clip[c]);
+    }
+    inside = vu1InsideLanes(clip);
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    __m256 base[3];
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        base[c] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(stq[c]), low8));
+    const __m256 alpha = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(stq[3]), low8));
+    __m256 st[3] = {stq[0], stq[1], stq[2]};
+    __m256 rgb[3];
+    if constexpr (lighting == Lighting::Unlit) {
+        #pragma GCC unroll 16
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = base[c];
+    } else if constexpr (lighting == Lighting::Ambient) {
+        #pragma GCC unroll 16
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = _mm256_mul_ps(slot[c], k.ambMul[c]);
+    } else {
+        __m256 n[3];
+        WorldNormalLanes(slot, k.object, n);
+        if constexpr (lighting == Lighting::Directional) {
+            __m256 light[3] = {k.ambient[0], k.ambient[1], k.ambient[2]};
+            #pragma GCC unroll 16
+            for (int l = 0; l < 3; ++l) {
+                __m256 d = _mm256_mul_ps(n[0], k.light[l][0]);
+                d = _mm256_add_ps(d, _mm256_mul_ps(n[1], k.light[l][1]));
+                d = _mm256_add_ps(d, _mm256_mul_ps(n[2], k.light[l][2]));
+                const __m256 facing = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ);
+                #pragma GCC unroll 16
+                for (int c = 0; c < 3; ++c)
+                    light[c] = _mm256_add_ps(light[c], _mm256_and_ps(_mm256_mul_ps(d, k.colour[l][c]), facing));
+            }
+            #pragma GCC unroll 16
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = _mm256_mul_ps(_mm256_mul_ps(base[c], light[c]), k.lightScale[c]);
+        } else {
+            __m256 ne = _mm256_mul_ps(n[0], k.eye[0]);
+            ne = _mm256_add_ps(ne, _mm256_mul_ps(n[1], k.eye[1]));
+            ne = _mm256_add_ps(ne, _mm256_mul_ps(n[2], k.eye[2]));
+            const __m256 twice = _mm256_mul_ps(_mm256_set1_ps(2.0f), ne);
+            const __m256 half = _mm256_set1_ps(0.5f);
+            const __m256 rx = _mm256_sub_ps(_mm256_mul_ps(twice, n[0]), k.eye[0]);
+            const __m256 rz = _mm256_sub_ps(_mm256_mul_ps(twice, n[2]), k.eye[2]);
+            st[0] = _mm256_add_ps(half, _mm256_mul_ps(half, rx));
+            st[1] = _mm256_sub_ps(half, _mm256_mul_ps(half, rz));
+            st[2] = _mm256_set1_ps(1.0f);
+            #pragma GCC unroll 16
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = base[c];
+        }
+    }
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c) {
+        _mm256_store_ps(out.a[VU1_S + c], st[c]);
+        _mm256_store_ps(out.a[VU1_RED + c], rgb[c]);
+    }
+    _mm256_store_ps(out.a[VU1_ALPHA], alpha);
+    return noDrawing;
+}
+
+// The strip of `count` vertices from `first` on, none past the end of data
+// memory, eight at a time. A last batch of fewer loads what follows the
+// strip in data memory into its spare lanes and writes only its own
+// vertices back; where data memory ends first, it loads from a copy.
+template <Lighting lighting>
+[[gnu::target("avx2"), gnu::always_inline]] inline void DrawLanes(uint32_t* first, uint32_t count,
+                                                                  const LaneConstants& k, Vu1StripClipper& clipper)
+{
+    Vu1StripCursor cursor;
+    Vu1Lanes lanes[2];
+    int current = 0;
+    for (uint32_t done = 0; done < count; done += VU1_LANES, current ^= 1) {
+        const uint32_t n = count - done < VU1_LANES ? count - done : VU1_LANES;
+        uint32_t* vertices = first + 12 * done;
+        alignas(32) uint32_t copy[12 * VU1_LANES];
+        const uint32_t* from = vertices;
+        if (vertices + 12 * VU1_LANES > vu1DataMemory + 4 * VU1_DATA_QUADWORDS) {
+            std::memset(copy, 0, sizeof copy);
+            std::memcpy(copy, vertices, 48 * n);
+            from = copy;
+        }
+        const Vu1Lanes& batch = lanes[current];
+        const Vu1Lanes& before = lanes[current ^ 1];
+        uint32_t inside;
+        const uint32_t noDrawing = ShadeLanes<lighting>(from, k, lanes[current], inside);
+        const uint32_t all = (1u << n) - 1;
+        uint32_t draws;
+        if ((inside & all) == all && (cursor.faces & 0x7F7Fu) == 0) {
+            // The common case: every triangle the batch ends has its three
+            // corners inside.
+            draws = ~noDrawing & all;
+            cursor.faces = n >= 3 ? 0 : cursor.faces << 8 * n;
+        } else {
+            draws = 0;
+            for (uint32_t j = 0; j < n; ++j) {
+                uint32_t faces = 0;
+                if (!(inside >> j & 1)) {
+                    const float c[4] = {batch.a[Vu1Lanes::kClip][j], batch.a[Vu1Lanes::kClip + 1][j],
+                                        batch.a[Vu1Lanes::kClip + 2][j], batch.a[Vu1Lanes::kClip + 3][j]};
+                    faces = Vu1StripClipper::Faces(c);
+                }
+                const auto corner = [&](uint32_t back, Vu1ClipVertex& record) {
+                    if (back <= j)
+                        batch.Record(static_cast<int>(j - back), record);
+                    else
+                        before.Record(static_cast<int>(VU1_LANES + j - back), record);
+                };
+                if (clipper.CloseWith(cursor, faces, noDrawing >> j & 1, corner))
+                    draws |= 1u << j;
+            }
+        }
+        vu1WriteLanes(vertices, batch, draws, Vu1Depth::Fog24, n);
+    }
+}
+
+// The constants spread to eight lanes and the strip drawn eight vertices at
+// a time. `strip`: the object, screen and clip matrices, the light
+// directions by columns, the light colours, and the ambient, the light
+// scale, the ambient multiplier and the eye direction.
+template <Lighting lighting>
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripLanes(uint32_t* first, uint32_t count, const Rows strip[6],
+                                                          Vu1StripClipper& clipper)
+{
+    LaneConstants k;
+    SpreadRows(k.object, strip[0]);
+    SpreadRows(k.screen, strip[1]);
+    SpreadRows(k.clip, strip[2]);
+    for (int c = 0; c < 3; ++c) {
+        alignas(16) float column[4];
+        _mm_store_ps(column, strip[3].r[c]);
+        for (int l = 0; l < 3; ++l)
+            k.light[l][c] = _mm256_set1_ps(column[l]);
+    }
+    for (int l = 0; l < 3; ++l)
+        Spread(k.colour[l], strip[4].r[l], 3);
+    Spread(k.ambient, strip[5].r[0], 3);
+    Spread(k.lightScale, strip[5].r[1], 3);
+    Spread(k.ambMul, strip[5].r[2], 3);
+    Spread(k.eye, strip[5].r[3], 3);
+    DrawLanes<lighting>(first, count, k, clipper);
+}
+
+// One loop per lighting, so that no vertex asks which it is; each built
+// twice, below (see vu1UseAvx2): the AVX2 build (`Lanes`) draws a strip
+// that lies in one piece eight vertices at a time.
+template <Lighting lighting, bool Lanes>
 [[gnu::always_inline]] inline void RunRigidBody()
 {
     const uint32_t top = vu1Top();
@@ -166,12 +399,20 @@ template <Lighting lighting>
                     __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
                     d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
                     d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
-                    alignas(16) float dots[4];
-                    _mm_store_ps(dots, d);
+                    // A light the normal faces away from adds nothing. Its
+                    // product is masked to +0 rather than skipped: which
+                    // lights a sphere's normals face changes from vertex to
+                    // vertex, and a branch on it would be mispredicted at
+                    // every turn. Adding +0 leaves the sum as it is (a -0
+                    // becomes +0, which the channel clamp makes 0 either way).
+                    const __m128 facing = _mm_cmpgt_ps(d, _mm_setzero_ps());
                     __m128 light = ambient;
-                    for (int l = 0; l < 3; ++l)
-                        if (dots[l] > 0.0f)
-                            light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<0>(d), colours.r[0]),
+                                                         Broadcast<0>(facing)));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<1>(d), colours.r[1]),
+                                                         Broadcast<1>(facing)));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<2>(d), colours.r[2]),
+                                                         Broadcast<2>(facing)));
                     rgb = _mm_mul_ps(_mm_mul_ps(base, light), lightScale);
                 } else {
                     // Reflect the eye direction about the normal; the reflected
@@ -197,10 +438,17 @@ template <Lighting lighting>
             vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
         }
     };
-    if (start + 3 * count <= VU1_DATA_QUADWORDS)
-        drawVertices(std::true_type{});
-    else
+    if (start + 3 * count <= VU1_DATA_QUADWORDS) {
+        if constexpr (Lanes) {
+            const Rows strip[] = {object, screen, clip, lights, colours,
+                                  {{ambient, lightScale, ambMul, eye}}};
+            DrawStripLanes<lighting>(vu1Word(start), count, strip, clipper);
+        } else {
+            drawVertices(std::true_type{});
+        }
+    } else {
         drawVertices(std::false_type{});
+    }
     vu1Kick(top + kGifTag);
     clipper.Kick();
 }
@@ -208,13 +456,13 @@ template <Lighting lighting>
 template <Lighting lighting>
 void RunRigidSse2()
 {
-    RunRigidBody<lighting>();
+    RunRigidBody<lighting, false>();
 }
 
 template <Lighting lighting>
 [[gnu::target("avx2"), gnu::flatten]] void RunRigidAvx2()
 {
-    RunRigidBody<lighting>();
+    RunRigidBody<lighting, true>();
 }
 
 template <Lighting lighting>
