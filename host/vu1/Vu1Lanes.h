@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "host/vu1/Vu1Vertex.h"
 
@@ -31,6 +32,23 @@ constexpr int VU1_LANES = 8;
                                     _mm_loadu_ps(f + (j + 4) * stride), 1);
     // Rows j and j + 4 share a register, so one transpose in each half
     // gives lanes 0-3 and 4-7 their vertices in order.
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    out[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    out[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    out[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    out[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// Word c of the quadword at at[k] in lane k of out[c].
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1GatherLanes(const uint32_t* const at[VU1_LANES],
+                                                                       __m256 out[4])
+{
+    __m256 r[4];
+#pragma GCC unroll 4
+    for (uint32_t j = 0; j < 4; ++j)
+        r[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(at[j]))),
+                                    _mm_loadu_ps(reinterpret_cast<const float*>(at[j + 4])), 1);
     const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
     const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
     out[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
@@ -172,4 +190,105 @@ struct Vu1Lanes {
                                                   _mm256_setzero_si256());
     xyz[3] = vu1LanesInt(_mm256_and_si256(closesNone, _mm256_set1_epi32(static_cast<int>(VU1_NO_DRAWING))));
     vu1StoreLanes(first + 8, 12, xyz, count);
+}
+
+// A matrix's elements, each in all eight lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1SpreadMatrix(__m256 out[4][4], const Vu1Matrix& m)
+{
+#pragma GCC unroll 16
+    for (int r = 0; r < 4; ++r)
+#pragma GCC unroll 16
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = _mm256_set1_ps(m.m[r][c]);
+}
+
+// vu1TransformRows3 a lane at a time: out[c] = in0 x m[0][c] + in1 x m[1][c] + in2 x
+// m[2][c], first row first.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 vu1Rows3Lanes(const __m256 in[3], const __m256 m[4][4], int c)
+{
+    __m256 out = _mm256_mul_ps(in[0], m[0][c]);
+    out = _mm256_add_ps(out, _mm256_mul_ps(in[1], m[1][c]));
+    return _mm256_add_ps(out, _mm256_mul_ps(in[2], m[2][c]));
+}
+
+// vu1TransformLanes and vu1TransformPointLanes a lane at a time: lane k of
+// in[r] is vertex k's r, m[r][c] the matrix element in all eight lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1TransformLanes(const __m256 in[4], const __m256 m[4][4],
+                                                                       __m256 out[4])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c)
+        out[c] = _mm256_add_ps(vu1Rows3Lanes(in, m, c), _mm256_mul_ps(in[3], m[3][c]));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1TransformPointLanes(const __m256 in[3], const __m256 m[4][4],
+                                                                            __m256 out[4])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c)
+        out[c] = _mm256_add_ps(vu1Rows3Lanes(in, m, c), m[3][c]);
+}
+
+// The strip of `count` vertices from `first` on (three quadwords each,
+// none past the end of data memory) eight at a time: shade(from, lanes)
+// loads eight vertices from `from` and fills their attributes and clip
+// positions into `lanes`, returning those that close no triangle (bit k
+// for vertex k); the clipper closes each vertex and the batch is written
+// in register form. A last batch of fewer loads what follows the strip in
+// data memory into its spare lanes and writes only its own vertices back;
+// where data memory ends first, it loads from a copy.
+template <class Shade>
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1DrawLanes(uint32_t* first, uint32_t count,
+                                                                     Vu1StripClipper& clipper, Vu1Depth depth,
+                                                                     const Shade& shade)
+{
+    Vu1StripCursor cursor;
+    Vu1Lanes lanes[2];
+    int current = 0;
+    for (uint32_t done = 0; done < count; done += VU1_LANES, current ^= 1) {
+        const uint32_t n = count - done < VU1_LANES ? count - done : VU1_LANES;
+        uint32_t* vertices = first + 12 * done;
+        alignas(32) uint32_t copy[12 * VU1_LANES];
+        const uint32_t* from = vertices;
+        if (vertices + 12 * VU1_LANES > vu1DataMemory + 4 * VU1_DATA_QUADWORDS) {
+            std::memset(copy, 0, sizeof copy);
+            std::memcpy(copy, vertices, 48 * n);
+            from = copy;
+        }
+        Vu1Lanes& batch = lanes[current];
+        const Vu1Lanes& before = lanes[current ^ 1];
+        const uint32_t noDrawing = shade(from, batch);
+        __m256 clip[4];
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            clip[c] = _mm256_load_ps(batch.a[Vu1Lanes::kClip + c]);
+        const uint32_t inside = vu1InsideLanes(clip);
+        const uint32_t all = (1u << n) - 1;
+        uint32_t draws;
+        if ((inside & all) == all && (cursor.faces & 0x7F7Fu) == 0) {
+            // The common case: every triangle the batch ends has its three
+            // corners inside.
+            draws = ~noDrawing & all;
+            cursor.faces = n >= 3 ? 0 : cursor.faces << 8 * n;
+        } else {
+            draws = 0;
+            for (uint32_t j = 0; j < n; ++j) {
+                uint32_t faces = 0;
+                if (!(inside >> j & 1)) {
+                    const float c[4] = {batch.a[Vu1Lanes::kClip][j], batch.a[Vu1Lanes::kClip + 1][j],
+                                        batch.a[Vu1Lanes::kClip + 2][j], batch.a[Vu1Lanes::kClip + 3][j]};
+                    faces = Vu1StripClipper::Faces(c);
+                }
+                const auto corner = [&](uint32_t back, Vu1ClipVertex& record) {
+                    if (back <= j)
+                        batch.Record(static_cast<int>(j - back), record);
+                    else
+                        before.Record(static_cast<int>(VU1_LANES + j - back), record);
+                };
+                if (clipper.CloseWith(cursor, faces, noDrawing >> j & 1, corner))
+                    draws |= 1u << j;
+            }
+        }
+        vu1WriteLanes(vertices, batch, draws, depth, n);
+    }
 }

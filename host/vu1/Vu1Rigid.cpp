@@ -130,38 +130,13 @@ struct LaneConstants {
         Spread(out[r], m.r[r], 4);
 }
 
-// Rows3 a lane at a time: out[c] = in0 x m[0][c] + in1 x m[1][c] + in2 x
-// m[2][c], first row first.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256 Rows3Lanes(const __m256 in[3], const __m256 m[4][4], int c)
-{
-    __m256 out = _mm256_mul_ps(in[0], m[0][c]);
-    out = _mm256_add_ps(out, _mm256_mul_ps(in[1], m[1][c]));
-    return _mm256_add_ps(out, _mm256_mul_ps(in[2], m[2][c]));
-}
-
-// Transform, TransformPoint and WorldNormal a lane at a time.
-[[gnu::target("avx2"), gnu::always_inline]] inline void TransformLanes(const __m256 in[4], const __m256 m[4][4],
-                                                                       __m256 out[4])
-{
-    #pragma GCC unroll 16
-    for (int c = 0; c < 4; ++c)
-        out[c] = _mm256_add_ps(Rows3Lanes(in, m, c), _mm256_mul_ps(in[3], m[3][c]));
-}
-
-[[gnu::target("avx2"), gnu::always_inline]] inline void TransformPointLanes(const __m256 in[3], const __m256 m[4][4],
-                                                                            __m256 out[4])
-{
-    #pragma GCC unroll 16
-    for (int c = 0; c < 4; ++c)
-        out[c] = _mm256_add_ps(Rows3Lanes(in, m, c), m[3][c]);
-}
-
+// WorldNormal a lane at a time.
 [[gnu::target("avx2"), gnu::always_inline]] inline void WorldNormalLanes(const __m256 in[3], const __m256 object[4][4],
                                                                          __m256 n[3])
 {
     #pragma GCC unroll 16
     for (int c = 0; c < 3; ++c)
-        n[c] = Rows3Lanes(in, object, c);
+        n[c] = vu1Rows3Lanes(in, object, c);
     __m256 sum = _mm256_add_ps(_mm256_mul_ps(n[0], n[0]), _mm256_mul_ps(n[1], n[1]));
     sum = _mm256_add_ps(sum, _mm256_mul_ps(n[2], n[2]));
     const __m256 length = _mm256_sqrt_ps(sum);
@@ -174,10 +149,10 @@ struct LaneConstants {
 
 // Eight vertices from `first` (three quadwords each) shaded into `out` as
 // the one-vertex loop below shades one; returns the vertices that close no
-// triangle (bit k for vertex k) and sets `inside` to those inside the cube.
+// triangle (bit k for vertex k).
 template <Lighting lighting>
 [[gnu::target("avx2"), gnu::always_inline]] inline uint32_t ShadeLanes(const uint32_t* first, const LaneConstants& k,
-                                                                       Vu1Lanes& out, uint32_t& inside)
+                                                                       Vu1Lanes& out)
 {
     __m256 stq[4], slot[4], xyz[4];
     vu1LoadLanes(first, 12, stq);
@@ -185,15 +160,14 @@ template <Lighting lighting>
     vu1LoadLanes(first + 8, 12, xyz);
     const uint32_t noDrawing = vu1NoDrawingLanes(xyz[3]);
     __m256 world[4], screen[4], clip[4];
-    TransformPointLanes(xyz, k.object, world);
-    TransformLanes(world, k.screen, screen);
-    TransformLanes(world, k.clip, clip);
+    vu1TransformPointLanes(xyz, k.object, world);
+    vu1TransformLanes(world, k.screen, screen);
+    vu1TransformLanes(world, k.clip, clip);
     #pragma GCC unroll 16
     for (int c = 0; c < 4; ++c) {
         _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
         _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clip[c]);
     }
-    inside = vu1InsideLanes(clip);
     const __m256i low8 = _mm256_set1_epi32(0xFF);
     __m256 base[3];
     #pragma GCC unroll 16
@@ -253,60 +227,14 @@ template <Lighting lighting>
     return noDrawing;
 }
 
-// The strip of `count` vertices from `first` on, none past the end of data
-// memory, eight at a time. A last batch of fewer loads what follows the
-// strip in data memory into its spare lanes and writes only its own
-// vertices back; where data memory ends first, it loads from a copy.
 template <Lighting lighting>
-[[gnu::target("avx2"), gnu::always_inline]] inline void DrawLanes(uint32_t* first, uint32_t count,
-                                                                  const LaneConstants& k, Vu1StripClipper& clipper)
-{
-    Vu1StripCursor cursor;
-    Vu1Lanes lanes[2];
-    int current = 0;
-    for (uint32_t done = 0; done < count; done += VU1_LANES, current ^= 1) {
-        const uint32_t n = count - done < VU1_LANES ? count - done : VU1_LANES;
-        uint32_t* vertices = first + 12 * done;
-        alignas(32) uint32_t copy[12 * VU1_LANES];
-        const uint32_t* from = vertices;
-        if (vertices + 12 * VU1_LANES > vu1DataMemory + 4 * VU1_DATA_QUADWORDS) {
-            std::memset(copy, 0, sizeof copy);
-            std::memcpy(copy, vertices, 48 * n);
-            from = copy;
-        }
-        const Vu1Lanes& batch = lanes[current];
-        const Vu1Lanes& before = lanes[current ^ 1];
-        uint32_t inside;
-        const uint32_t noDrawing = ShadeLanes<lighting>(from, k, lanes[current], inside);
-        const uint32_t all = (1u << n) - 1;
-        uint32_t draws;
-        if ((inside & all) == all && (cursor.faces & 0x7F7Fu) == 0) {
-            // The common case: every triangle the batch ends has its three
-            // corners inside.
-            draws = ~noDrawing & all;
-            cursor.faces = n >= 3 ? 0 : cursor.faces << 8 * n;
-        } else {
-            draws = 0;
-            for (uint32_t j = 0; j < n; ++j) {
-                uint32_t faces = 0;
-                if (!(inside >> j & 1)) {
-                    const float c[4] = {batch.a[Vu1Lanes::kClip][j], batch.a[Vu1Lanes::kClip + 1][j],
-                                        batch.a[Vu1Lanes::kClip + 2][j], batch.a[Vu1Lanes::kClip + 3][j]};
-                    faces = Vu1StripClipper::Faces(c);
-                }
-                const auto corner = [&](uint32_t back, Vu1ClipVertex& record) {
-                    if (back <= j)
-                        batch.Record(static_cast<int>(j - back), record);
-                    else
-                        before.Record(static_cast<int>(VU1_LANES + j - back), record);
-                };
-                if (clipper.CloseWith(cursor, faces, noDrawing >> j & 1, corner))
-                    draws |= 1u << j;
-            }
-        }
-        vu1WriteLanes(vertices, batch, draws, Vu1Depth::Fog24, n);
+struct LaneShader {
+    const LaneConstants& k;
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, Vu1Lanes& out) const
+    {
+        return ShadeLanes<lighting>(from, k, out);
     }
-}
+};
 
 // The constants spread to eight lanes and the strip drawn eight vertices at
 // a time. `strip`: the object, screen and clip matrices, the light
@@ -332,7 +260,7 @@ template <Lighting lighting>
     Spread(k.lightScale, strip[5].r[1], 3);
     Spread(k.ambMul, strip[5].r[2], 3);
     Spread(k.eye, strip[5].r[3], 3);
-    DrawLanes<lighting>(first, count, k, clipper);
+    vu1DrawLanes(first, count, clipper, Vu1Depth::Fog24, LaneShader<lighting>{k});
 }
 
 // One loop per lighting, so that no vertex asks which it is; each built
