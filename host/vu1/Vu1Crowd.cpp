@@ -43,7 +43,8 @@ struct LaneShader {
     __m256 scales[3];
     uint32_t positions;   // the member's first position
 
-    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, Vu1Lanes& out) const
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
     {
         __m256 stq[4], rgb[4], p[4];
         vu1LoadLanes(from, 12, stq);

@@ -230,9 +230,10 @@ struct Vu1Lanes {
 }
 
 // The strip of `count` vertices from `first` on (three quadwords each,
-// none past the end of data memory) eight at a time: shade(from, lanes)
-// loads eight vertices from `from` and fills their attributes and clip
-// positions into `lanes`, returning those that close no triangle (bit k
+// none past the end of data memory) eight at a time: shade(from, done,
+// lanes) fills the attributes and clip positions of vertices done to
+// done + 7 into `lanes` (a program whose vertices are rewritten in place
+// loads them from `from`), returning those that close no triangle (bit k
 // for vertex k); the clipper closes each vertex and the batch is written
 // in register form. A last batch of fewer loads what follows the strip in
 // data memory into its spare lanes and writes only its own vertices back;
@@ -257,7 +258,7 @@ template <class Shade>
         }
         Vu1Lanes& batch = lanes[current];
         const Vu1Lanes& before = lanes[current ^ 1];
-        const uint32_t noDrawing = shade(from, batch);
+        const uint32_t noDrawing = shade(from, done, batch);
         __m256 clip[4];
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c)

@@ -230,7 +230,8 @@ template <Lighting lighting>
 template <Lighting lighting>
 struct LaneShader {
     const LaneConstants& k;
-    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, Vu1Lanes& out) const
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
     {
         return ShadeLanes<lighting>(from, k, out);
     }

@@ -45,7 +45,8 @@ template <bool Full>
 struct LaneShader {
     __m256 first[4][4], viewToScreen[4][4], clip[4][4];
 
-    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, Vu1Lanes& out) const
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
     {
         __m256 stq[4], rgba[4], xyz[4];
         vu1LoadLanes(from, 12, stq);
