@@ -1,6 +1,8 @@
 // The lit rigid-model VU1 program on its own (the GS replaced by a sink
-// that drops the packets): a full packet of 62 vertices wholly in view, and
-// the same strip seen so close that the near face cuts every triangle.
+// that drops the packets): a full packet of 62 vertices wholly in view, the
+// same strip with its normals turning from vertex to vertex as a round
+// model's do (each light faced by some vertices and not by others), and
+// the strip seen so close that the near face cuts every triangle.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -21,7 +23,7 @@ void Drop(const void*, int, int) {}
 
 // View space is world space; the clip cube's near face at depth 1. The
 // strip runs along x at depth `depth` with its far side 4 deeper.
-void Upload(float depth)
+void Upload(float depth, bool round)
 {
     const float lights[7][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 0},
                                 {1, 1, 1, 0},  {1, 1, 1, 0}, {0.5f, 0.5f, 0.5f, 0}};
@@ -35,6 +37,14 @@ void Upload(float depth)
         stq[3] = 0x80;
         float* normal = vu1Float(at + 1);
         normal[0] = 0, normal[1] = 0.6f, normal[2] = -0.8f, normal[3] = 0;
+        if (round) {
+            // A fixed scatter of directions: no light's side is foretold
+            // by the vertex before.
+            const uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+            normal[0] = static_cast<float>(h >> 24) / 128.0f - 1.0f;
+            normal[1] = static_cast<float>(h >> 16 & 0xFF) / 128.0f - 1.0f;
+            normal[2] = static_cast<float>(h >> 8 & 0xFF) / 128.0f - 1.0f;
+        }
         float* xyz = vu1Float(at + 2);
         xyz[0] = static_cast<float>(i / 2) * 0.1f - 1.5f;
         xyz[1] = 0.5f;
@@ -43,7 +53,7 @@ void Upload(float depth)
     }
 }
 
-void RunProgram(benchmark::State& state, float depth)
+void RunProgram(benchmark::State& state, float depth, bool round = false)
 {
     dmaReset();
     vu1Reset();
@@ -55,7 +65,7 @@ void RunProgram(benchmark::State& state, float depth)
     }
     // The program rewrites the vertices in place: each run starts from a
     // copy of the input (a 3 KB copy, small beside the program).
-    Upload(depth);
+    Upload(depth, round);
     constexpr uint32_t kQuadwords = 0x29 + 3 * kVertices;
     static uint32_t input[kQuadwords * 4];
     std::memcpy(input, vu1Word(kTop), sizeof input);
@@ -70,10 +80,12 @@ void RunProgram(benchmark::State& state, float depth)
 }
 
 void BM_RigidProgramInView(benchmark::State& state) { RunProgram(state, 5.0f); }
+void BM_RigidProgramRoundInView(benchmark::State& state) { RunProgram(state, 5.0f, true); }
 // Depth -2 to 2: every triangle crosses the near face.
 void BM_RigidProgramCutByTheNearFace(benchmark::State& state) { RunProgram(state, -2.0f); }
 
 BENCHMARK(BM_RigidProgramInView);
+BENCHMARK(BM_RigidProgramRoundInView);
 BENCHMARK(BM_RigidProgramCutByTheNearFace);
 
 } // namespace

@@ -16,12 +16,13 @@
 // vertex count. Each vertex becomes ST, RGBAQ and XYZF2 in its three
 // quadwords, the strip's tag gets its loop count, and the buffer is kicked
 // from B. Triangles that cross the outer clip cube are clipped (Vu1Clip.h).
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
 #include <type_traits>
 #include <utility>
 
+#include "host/vu1/Vu1Lanes.h"
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
 
@@ -33,7 +34,75 @@ constexpr uint32_t kStripBuffers = 8;
 constexpr uint32_t kMemberHalves = 9;
 constexpr uint32_t kMaxVertices = 255;
 
-// Built twice, below (see vu1UseAvx2).
+// ---- eight vertices at a time (the AVX2 build, see Vu1Lanes.h) ----
+
+// The one-vertex loop below on eight vertices: each lane does that loop's
+// operations in its order, on the position its own index picks.
+struct LaneShader {
+    __m256 member[4][4], screen[4][4], clip[4][4];
+    __m256 scales[3];
+    uint32_t positions;   // the member's first position
+
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
+    {
+        __m256 stq[4], rgb[4], p[4];
+        vu1LoadLanes(from, 12, stq);
+        vu1LoadLanes(from + 4, 12, rgb);
+        const __m256i flags = _mm256_castps_si256(stq[3]);
+        alignas(32) uint32_t index[VU1_LANES];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_and_si256(flags, _mm256_set1_epi32(0x7FFF)));
+        const uint32_t* at[VU1_LANES];
+#pragma GCC unroll 8
+        for (int k = 0; k < VU1_LANES; ++k)
+            at[k] = vu1Word(positions + index[k]);
+        vu1GatherLanes(at, p);
+        // The position's three integers in metres, w 1.
+        const __m256 unit = _mm256_set1_ps(0.02f);
+        __m256 local[3], world[4], onScreen[4], clipped[4];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            local[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(p[c])), unit);
+        vu1TransformPointLanes(local, member, world);
+        vu1TransformLanes(world, screen, onScreen);
+        vu1TransformLanes(world, clip, clipped);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            _mm256_store_ps(out.a[VU1_SCREEN_X + c], onScreen[c]);
+            _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clipped[c]);
+        }
+        // S, T and Q as they are; the colour bytes scaled by the light and
+        // alpha 128.
+        const __m256i channel = _mm256_set1_epi32(0xFF);
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            _mm256_store_ps(out.a[VU1_S + c], stq[c]);
+            const __m256 bytes = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(rgb[c]), channel));
+            _mm256_store_ps(out.a[VU1_RED + c], _mm256_mul_ps(bytes, scales[c]));
+        }
+        _mm256_store_ps(out.a[VU1_ALPHA], _mm256_set1_ps(128.0f));
+        return vu1NoDrawingLanes(stq[3]);
+    }
+};
+
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripLanes(uint32_t* first, uint32_t count, const Vu1Matrix& member,
+                                                          const Vu1Matrix& screen, const Vu1Matrix& clip,
+                                                          const float scale[4], uint32_t positions,
+                                                          Vu1StripClipper& clipper)
+{
+    LaneShader shader;
+    vu1SpreadMatrix(shader.member, member);
+    vu1SpreadMatrix(shader.screen, screen);
+    vu1SpreadMatrix(shader.clip, clip);
+    for (int c = 0; c < 3; ++c)
+        shader.scales[c] = _mm256_set1_ps(scale[c]);
+    shader.positions = positions;
+    vu1DrawLanes(first, count, clipper, Vu1Depth::Fog24, shader);
+}
+
+// Built twice, below (see vu1UseAvx2): the AVX2 build (`Lanes`) draws a
+// strip that lies in one piece eight vertices at a time.
+template <bool Lanes>
 [[gnu::always_inline]] inline void DrawStripBody(uint32_t buffer, bool first)
 {
     uint32_t* halves = vu1Word(kMemberHalves);
@@ -92,19 +161,21 @@ constexpr uint32_t kMaxVertices = 255;
             vu1WriteVertex(stq, rgb, out, v, draws, false, Vu1Depth::Fog24);
         }
     };
-    if (start + 3 * count <= VU1_DATA_QUADWORDS)
-        drawVertices(std::true_type{});
-    else
+    if (start + 3 * count > VU1_DATA_QUADWORDS)
         drawVertices(std::false_type{});
+    else if constexpr (Lanes)
+        DrawStripLanes(vu1Word(start), count, member, screen, clipMatrix, scale, half + 5, clipper);
+    else
+        drawVertices(std::true_type{});
     vu1Kick(base);
     clipper.Kick();
 }
 
-void DrawStripSse2(uint32_t buffer, bool first) { DrawStripBody(buffer, first); }
+void DrawStripSse2(uint32_t buffer, bool first) { DrawStripBody<false>(buffer, first); }
 
 [[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t buffer, bool first)
 {
-    DrawStripBody(buffer, first);
+    DrawStripBody<true>(buffer, first);
 }
 
 void DrawStrip(uint32_t buffer, bool first)

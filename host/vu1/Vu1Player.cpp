@@ -70,13 +70,14 @@
 // Counts from the packets are checked against what the memory holds: a
 // strip longer than its half allows, a pose of more than 28 joints, a
 // joint number outside the pose are reported and clamped, never followed.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "host/dma/DmaInternal.h"
+#include "host/vu1/Vu1Lanes.h"
 #include "host/vu1/Vu1Programs.h"
 #include "host/vu1/Vu1Vertex.h"
 
@@ -523,8 +524,242 @@ template <uint32_t Bones, bool Head, bool Contiguous, bool Scalar>
     }
 }
 
-// `Bones` 1 to 3; a head strip has two bones and the expression streams.
+// ---- eight vertices at a time (the AVX2 build, see Vu1Lanes.h) ----
+
+// Shade on eight vertices of a strip of n at `base`, whose records all lie
+// in one piece: each lane does
+// Shade's operations in its order. The joint numbers and weights are
+// worked out a lane at a time, as Shade does them, and each lane's joint
+// matrices gathered into lanes.
 template <uint32_t Bones, bool Head>
+struct LaneShader {
+    const float* records;   // the strip's first position
+    uint32_t n;             // the strip's vertices: lanes past them flag no joint
+    bool room;              // eight quadwords of data memory after the records
+    StripState* state;
+    __m256 screen[4][4];
+    __m256 lightColumns[3][3];   // light l's c
+    __m256 colourRows[3][3];     // light l's colour, channel c
+    __m256 ambient[3];
+
+    // Lane k's joint matrix columns, gathered: out[c][r] is element r of
+    // column c.
+    [[gnu::target("avx2"), gnu::always_inline]] static void Gather(const uint32_t joint[VU1_LANES],
+                                                                   __m256 out[3][4])
+    {
+#pragma GCC unroll 3
+        for (uint32_t c = 0; c < 3; ++c) {
+            const uint32_t* at[VU1_LANES];
+#pragma GCC unroll 8
+            for (int k = 0; k < VU1_LANES; ++k)
+                at[k] = reinterpret_cast<const uint32_t*>(JointMatrix(joint[k]) + 4 * c);
+            vu1GatherLanes(at, out[c]);
+        }
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] static void Accumulate(__m256 skin[3][4], const __m256 m[3][4],
+                                                                       __m256 weight)
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r)
+                skin[c][r] = _mm256_add_ps(skin[c][r], _mm256_mul_ps(weight, m[c][r]));
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t*, uint32_t done,
+                                                                    Vu1Lanes& out) const
+    {
+        constexpr uint32_t kStreams = Head ? 6 : 4;
+        const float* first = records + 4 * static_cast<size_t>(done);
+        size_t stream = 4 * static_cast<size_t>(n);
+        // The last stream's spare lanes would read past the end of data
+        // memory: the last batch's records are copied out first.
+        alignas(32) float copy[kStreams][VU1_LANES][4];
+        if (done + VU1_LANES > n && !room) {
+            std::memset(copy, 0, sizeof copy);
+            for (uint32_t k = 0; k < kStreams; ++k)
+                std::memcpy(copy[k], first + k * stream, 16 * static_cast<size_t>(n - done));
+            first = copy[0][0];
+            stream = 4 * VU1_LANES;
+        }
+        __m256 p[4], block[4], uv[4], record[4];
+        vu1LoadLanes(reinterpret_cast<const uint32_t*>(first), 4, p);
+        vu1LoadLanes(reinterpret_cast<const uint32_t*>(first + stream), 4, block);
+        vu1LoadLanes(reinterpret_cast<const uint32_t*>(first + 2 * stream), 4, uv);
+        vu1LoadLanes(reinterpret_cast<const uint32_t*>(first + 3 * stream), 4, record);
+        if constexpr (Head) {
+            __m256 a[4], b[4];
+            vu1LoadLanes(reinterpret_cast<const uint32_t*>(first + 4 * stream), 4, a);
+            vu1LoadLanes(reinterpret_cast<const uint32_t*>(first + 5 * stream), 4, b);
+            const __m256 weight = _mm256_set1_ps(state->weight);
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                p[c] = _mm256_add_ps(p[c], _mm256_add_ps(a[c], _mm256_mul_ps(b[c], weight)));
+        }
+
+        // The joints and weights a lane at a time; a lane past the strip
+        // takes joint 0 and reports nothing.
+        alignas(32) uint32_t words[4][VU1_LANES];
+        _mm256_store_ps(reinterpret_cast<float*>(words[0]), block[0]);
+        _mm256_store_ps(reinterpret_cast<float*>(words[1]), block[1]);
+        _mm256_store_ps(reinterpret_cast<float*>(words[2]), block[2]);
+        _mm256_store_ps(reinterpret_cast<float*>(words[3]), block[3]);
+        alignas(32) uint32_t recordJoint[VU1_LANES];
+        _mm256_store_ps(reinterpret_cast<float*>(recordJoint), record[3]);
+        alignas(32) uint32_t joint[3][VU1_LANES];
+        alignas(32) float weight[2][VU1_LANES];
+        const uint32_t joints = state->joints;
+        bool bad = false;
+        // Joint's check: a joint outside the pose is reported and 0 used.
+        const auto checked = [joints, &bad](uint32_t word, bool inStrip) {
+            const uint32_t j = static_cast<uint32_t>(Signed(word) >> 2);
+            if (j < joints)
+                return j;
+            bad |= inStrip;
+            return 0u;
+        };
+        for (uint32_t k = 0; k < VU1_LANES; ++k) {
+            const bool inStrip = done + k < n;
+            joint[0][k] = checked(recordJoint[k], inStrip);
+            if constexpr (Bones > 1) {
+                weight[0][k] = static_cast<float>(words[1][k]) * kBy32768;
+                joint[1][k] = checked(words[0][k], inStrip);
+            }
+            if constexpr (Bones > 2) {
+                weight[1][k] = static_cast<float>(words[3][k]) * kBy32768;
+                joint[2][k] = checked(words[2][k], inStrip);
+            }
+        }
+        if (bad)
+            state->badJoint = true;
+
+        __m256 skin[3][4];
+        Gather(joint[0], skin);
+        if constexpr (Bones > 1) {
+            __m256 m[3][4];
+            const __m256 w0 = _mm256_load_ps(weight[0]);
+            const __m256 one = _mm256_set1_ps(1.0f);
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r)
+                    skin[c][r] = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(w0, skin[c][r]));
+            Gather(joint[1], m);
+            if constexpr (Bones == 2) {
+                Accumulate(skin, m, _mm256_sub_ps(one, w0));
+            } else {
+                const __m256 w1 = _mm256_load_ps(weight[1]);
+                Accumulate(skin, m, w1);
+                Gather(joint[2], m);
+                Accumulate(skin, m, _mm256_sub_ps(_mm256_sub_ps(one, w0), w1));
+            }
+        }
+
+        // World position (w 1) and the normal by the blended columns.
+        __m256 world[4];
+        const __m256 by16 = _mm256_set1_ps(kBy16);
+        __m256 packed[3], normal[3];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            __m256 x = _mm256_mul_ps(p[0], skin[c][0]);
+            x = _mm256_add_ps(x, _mm256_mul_ps(p[1], skin[c][1]));
+            x = _mm256_add_ps(x, _mm256_mul_ps(p[2], skin[c][2]));
+            world[c] = _mm256_add_ps(x, skin[c][3]);
+            packed[c] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(record[c])), by16);
+        }
+        world[3] = _mm256_set1_ps(1.0f);
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            __m256 x = _mm256_mul_ps(packed[0], skin[c][0]);
+            x = _mm256_add_ps(x, _mm256_mul_ps(packed[1], skin[c][1]));
+            normal[c] = _mm256_add_ps(x, _mm256_mul_ps(packed[2], skin[c][2]));
+        }
+        __m256 sum = _mm256_add_ps(_mm256_mul_ps(normal[0], normal[0]), _mm256_mul_ps(normal[1], normal[1]));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(normal[2], normal[2]));
+        const __m256 length = _mm256_sqrt_ps(sum);
+        const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            normal[c] = _mm256_blendv_ps(normal[c], _mm256_div_ps(normal[c], length), divides);
+
+        __m256 onScreen[4];
+        vu1TransformLanes(world, screen, onScreen);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            _mm256_store_ps(out.a[VU1_SCREEN_X + c], onScreen[c]);
+        // ClipAndTextureLanes, each lane's operations as its lanes do them.
+        const __m256 w = onScreen[3];
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+        const __m256 offset = _mm256_mul_ps(_mm256_set1_ps(2048.0f), w);
+        const __m256 range = _mm256_set1_ps(2048.0f);
+        const __m256 clip[4] = {
+            _mm256_sub_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(one, onScreen[0]), offset), range), zero),
+            _mm256_sub_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(one, onScreen[1]), offset), range), zero),
+            _mm256_sub_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), onScreen[2]), zero),
+                                        _mm256_set1_ps(kDepthRange)),
+                          w),
+            _mm256_sub_ps(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(one, w), zero), one), zero)};
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clip[c]);
+        const __m256 by4096 = _mm256_set1_ps(kBy4096);
+        _mm256_store_ps(out.a[VU1_S], _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(uv[0])), by4096));
+        _mm256_store_ps(out.a[VU1_T], _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(uv[1])), by4096));
+        _mm256_store_ps(out.a[VU1_Q], one);
+
+        // The lights, a facing one's product added and any other's masked
+        // to +0 (see Shade).
+        __m256 rgb[3] = {ambient[0], ambient[1], ambient[2]};
+#pragma GCC unroll 3
+        for (int l = 0; l < 3; ++l) {
+            __m256 facing = _mm256_mul_ps(normal[0], lightColumns[l][0]);
+            facing = _mm256_add_ps(facing, _mm256_mul_ps(normal[1], lightColumns[l][1]));
+            facing = _mm256_add_ps(facing, _mm256_mul_ps(normal[2], lightColumns[l][2]));
+            const __m256 lit = _mm256_cmp_ps(facing, zero, _CMP_GT_OQ);
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = _mm256_add_ps(rgb[c], _mm256_and_ps(_mm256_mul_ps(facing, colourRows[l][c]), lit));
+        }
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            _mm256_store_ps(out.a[VU1_RED + c], rgb[c]);
+        _mm256_store_ps(out.a[VU1_ALPHA], _mm256_set1_ps(kOpaque));
+        return 0;
+    }
+};
+
+template <uint32_t Bones, bool Head>
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripLanes(Vu1StripClipper& clipper, StripState& state,
+                                                          uint32_t base, uint32_t n, uint32_t output)
+{
+    LaneShader<Bones, Head> shader;
+    shader.records = vu1Float(base);
+    shader.n = n;
+    shader.room = base + (Head ? 6 : 4) * n + VU1_LANES <= VU1_DATA_QUADWORDS;
+    shader.state = &state;
+    vu1SpreadMatrix(shader.screen, state.screen);
+    alignas(16) float f[4];
+    for (int c = 0; c < 3; ++c) {
+        _mm_store_ps(f, state.lightColumns[c]);
+        for (int l = 0; l < 3; ++l)
+            shader.lightColumns[l][c] = _mm256_set1_ps(f[l]);
+    }
+    for (int l = 0; l < 3; ++l) {
+        _mm_store_ps(f, state.colourRows[l]);
+        for (int c = 0; c < 3; ++c)
+            shader.colourRows[l][c] = _mm256_set1_ps(f[c]);
+    }
+    _mm_store_ps(f, state.ambient);
+    for (int c = 0; c < 3; ++c)
+        shader.ambient[c] = _mm256_set1_ps(f[c]);
+    vu1DrawLanes(vu1Word(output), n, clipper, Vu1Depth::Fog24, shader);
+}
+
+// `Bones` 1 to 3; a head strip has two bones and the expression streams.
+// The AVX2 build (`Lanes`) shades a strip whose records lie in one piece
+// eight vertices at a time.
+template <uint32_t Bones, bool Head, bool Lanes>
 [[gnu::always_inline]] inline void DrawStripBody()
 {
     constexpr bool head = Head;
@@ -564,6 +799,8 @@ template <uint32_t Bones, bool Head>
                             output % VU1_DATA_QUADWORDS + 3 * n <= VU1_DATA_QUADWORDS;
     if (gScalarShading)
         ShadeStrip<Bones, Head, false, true>(clipper, state, base, n, output);
+    else if (Lanes && contiguous)
+        DrawStripLanes<Bones, Head>(clipper, state, base % VU1_DATA_QUADWORDS, n, output % VU1_DATA_QUADWORDS);
     else if (contiguous)
         ShadeStrip<Bones, Head, true, false>(clipper, state, base, n, output);
     else
@@ -576,23 +813,24 @@ template <uint32_t Bones, bool Head>
 }
 
 // Built twice, below: everything it calls is inlined into each build.
+template <bool Lanes>
 [[gnu::always_inline]] inline void DrawStripOfKind(uint32_t bones, bool head)
 {
     if (head)
-        DrawStripBody<2, true>();
+        DrawStripBody<2, true, Lanes>();
     else if (bones == 1)
-        DrawStripBody<1, false>();
+        DrawStripBody<1, false, Lanes>();
     else if (bones == 2)
-        DrawStripBody<2, false>();
+        DrawStripBody<2, false, Lanes>();
     else
-        DrawStripBody<3, false>();
+        DrawStripBody<3, false, Lanes>();
 }
 
-void DrawStripSse2(uint32_t bones, bool head) { DrawStripOfKind(bones, head); }
+void DrawStripSse2(uint32_t bones, bool head) { DrawStripOfKind<false>(bones, head); }
 
 [[gnu::target("avx2"), gnu::flatten]] void DrawStripAvx2(uint32_t bones, bool head)
 {
-    DrawStripOfKind(bones, head);
+    DrawStripOfKind<true>(bones, head);
 }
 
 void DrawStrip(uint32_t bones, bool head)

@@ -23,11 +23,13 @@
 // part inside drawn as extra triangles: a triangle-list packet built on the
 // host, not in data memory (the polygons of a whole packet need not fit the
 // free half of the double buffer), kicked after the strip.
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
+#include "host/vu1/Vu1Lanes.h"
 #include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
 
@@ -103,9 +105,169 @@ __m128 WorldNormal(__m128 n, const Rows& object)
     return out;
 }
 
-// One loop per lighting, so that no vertex asks which it is; each built
-// twice, below (see vu1UseAvx2).
+// ---- eight vertices at a time (the AVX2 build, see Vu1Lanes.h) ----
+
+// What the strip's vertices share, every value in all eight lanes: a lane's
+// products and sums then take the same operands as the one-vertex code's.
+struct LaneConstants {
+    __m256 object[4][4], screen[4][4], clip[4][4];
+    __m256 light[3][3];    // light l's direction, x, y and z
+    __m256 colour[3][3];   // light l's colour, red, green and blue
+    __m256 ambient[3], lightScale[3], ambMul[3], eye[3];
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void Spread(__m256* out, __m128 in, int lanes)
+{
+    alignas(16) float f[4];
+    _mm_store_ps(f, in);
+    for (int c = 0; c < lanes; ++c)
+        out[c] = _mm256_set1_ps(f[c]);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void SpreadRows(__m256 out[4][4], const Rows& m)
+{
+    for (int r = 0; r < 4; ++r)
+        Spread(out[r], m.r[r], 4);
+}
+
+// WorldNormal a lane at a time.
+[[gnu::target("avx2"), gnu::always_inline]] inline void WorldNormalLanes(const __m256 in[3], const __m256 object[4][4],
+                                                                         __m256 n[3])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        n[c] = vu1Rows3Lanes(in, object, c);
+    __m256 sum = _mm256_add_ps(_mm256_mul_ps(n[0], n[0]), _mm256_mul_ps(n[1], n[1]));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(n[2], n[2]));
+    const __m256 length = _mm256_sqrt_ps(sum);
+    // Divided only where the length is above 0 (not for a NaN either).
+    const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        n[c] = _mm256_blendv_ps(n[c], _mm256_div_ps(n[c], length), divides);
+}
+
+// Eight vertices from `first` (three quadwords each) shaded into `out` as
+// the one-vertex loop below shades one; returns the vertices that close no
+// triangle (bit k for vertex k).
 template <Lighting lighting>
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t ShadeLanes(const uint32_t* first, const LaneConstants& k,
+                                                                       Vu1Lanes& out)
+{
+    __m256 stq[4], slot[4], xyz[4];
+    vu1LoadLanes(first, 12, stq);
+    vu1LoadLanes(first + 4, 12, slot);
+    vu1LoadLanes(first + 8, 12, xyz);
+    const uint32_t noDrawing = vu1NoDrawingLanes(xyz[3]);
+    __m256 world[4], screen[4], clip[4];
+    vu1TransformPointLanes(xyz, k.object, world);
+    vu1TransformLanes(world, k.screen, screen);
+    vu1TransformLanes(world, k.clip, clip);
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c) {
+        _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
+        _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clip[c]);
+    }
+    const __m256i low8 = _mm256_set1_epi32(0xFF);
+    __m256 base[3];
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        base[c] = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(stq[c]), low8));
+    const __m256 alpha = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(stq[3]), low8));
+    __m256 st[3] = {stq[0], stq[1], stq[2]};
+    __m256 rgb[3];
+    if constexpr (lighting == Lighting::Unlit) {
+        #pragma GCC unroll 16
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = base[c];
+    } else if constexpr (lighting == Lighting::Ambient) {
+        #pragma GCC unroll 16
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = _mm256_mul_ps(slot[c], k.ambMul[c]);
+    } else {
+        __m256 n[3];
+        WorldNormalLanes(slot, k.object, n);
+        if constexpr (lighting == Lighting::Directional) {
+            __m256 light[3] = {k.ambient[0], k.ambient[1], k.ambient[2]};
+            #pragma GCC unroll 16
+            for (int l = 0; l < 3; ++l) {
+                __m256 d = _mm256_mul_ps(n[0], k.light[l][0]);
+                d = _mm256_add_ps(d, _mm256_mul_ps(n[1], k.light[l][1]));
+                d = _mm256_add_ps(d, _mm256_mul_ps(n[2], k.light[l][2]));
+                const __m256 facing = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ);
+                #pragma GCC unroll 16
+                for (int c = 0; c < 3; ++c)
+                    light[c] = _mm256_add_ps(light[c], _mm256_and_ps(_mm256_mul_ps(d, k.colour[l][c]), facing));
+            }
+            #pragma GCC unroll 16
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = _mm256_mul_ps(_mm256_mul_ps(base[c], light[c]), k.lightScale[c]);
+        } else {
+            __m256 ne = _mm256_mul_ps(n[0], k.eye[0]);
+            ne = _mm256_add_ps(ne, _mm256_mul_ps(n[1], k.eye[1]));
+            ne = _mm256_add_ps(ne, _mm256_mul_ps(n[2], k.eye[2]));
+            const __m256 twice = _mm256_mul_ps(_mm256_set1_ps(2.0f), ne);
+            const __m256 half = _mm256_set1_ps(0.5f);
+            const __m256 rx = _mm256_sub_ps(_mm256_mul_ps(twice, n[0]), k.eye[0]);
+            const __m256 rz = _mm256_sub_ps(_mm256_mul_ps(twice, n[2]), k.eye[2]);
+            st[0] = _mm256_add_ps(half, _mm256_mul_ps(half, rx));
+            st[1] = _mm256_sub_ps(half, _mm256_mul_ps(half, rz));
+            st[2] = _mm256_set1_ps(1.0f);
+            #pragma GCC unroll 16
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = base[c];
+        }
+    }
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c) {
+        _mm256_store_ps(out.a[VU1_S + c], st[c]);
+        _mm256_store_ps(out.a[VU1_RED + c], rgb[c]);
+    }
+    _mm256_store_ps(out.a[VU1_ALPHA], alpha);
+    return noDrawing;
+}
+
+template <Lighting lighting>
+struct LaneShader {
+    const LaneConstants& k;
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
+    {
+        return ShadeLanes<lighting>(from, k, out);
+    }
+};
+
+// The constants spread to eight lanes and the strip drawn eight vertices at
+// a time. `strip`: the object, screen and clip matrices, the light
+// directions by columns, the light colours, and the ambient, the light
+// scale, the ambient multiplier and the eye direction.
+template <Lighting lighting>
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripLanes(uint32_t* first, uint32_t count, const Rows strip[6],
+                                                          Vu1StripClipper& clipper)
+{
+    LaneConstants k;
+    SpreadRows(k.object, strip[0]);
+    SpreadRows(k.screen, strip[1]);
+    SpreadRows(k.clip, strip[2]);
+    for (int c = 0; c < 3; ++c) {
+        alignas(16) float column[4];
+        _mm_store_ps(column, strip[3].r[c]);
+        for (int l = 0; l < 3; ++l)
+            k.light[l][c] = _mm256_set1_ps(column[l]);
+    }
+    for (int l = 0; l < 3; ++l)
+        Spread(k.colour[l], strip[4].r[l], 3);
+    Spread(k.ambient, strip[5].r[0], 3);
+    Spread(k.lightScale, strip[5].r[1], 3);
+    Spread(k.ambMul, strip[5].r[2], 3);
+    Spread(k.eye, strip[5].r[3], 3);
+    vu1DrawLanes(first, count, clipper, Vu1Depth::Fog24, LaneShader<lighting>{k});
+}
+
+// One loop per lighting, so that no vertex asks which it is; each built
+// twice, below (see vu1UseAvx2): the AVX2 build (`Lanes`) draws a strip
+// that lies in one piece eight vertices at a time.
+template <Lighting lighting, bool Lanes>
 [[gnu::always_inline]] inline void RunRigidBody()
 {
     const uint32_t top = vu1Top();
@@ -166,12 +328,20 @@ template <Lighting lighting>
                     __m128 d = _mm_mul_ps(Broadcast<0>(n), lights.r[0]);
                     d = _mm_add_ps(d, _mm_mul_ps(Broadcast<1>(n), lights.r[1]));
                     d = _mm_add_ps(d, _mm_mul_ps(Broadcast<2>(n), lights.r[2]));
-                    alignas(16) float dots[4];
-                    _mm_store_ps(dots, d);
+                    // A light the normal faces away from adds nothing. Its
+                    // product is masked to +0 rather than skipped: which
+                    // lights a sphere's normals face changes from vertex to
+                    // vertex, and a branch on it would be mispredicted at
+                    // every turn. Adding +0 leaves the sum as it is (a -0
+                    // becomes +0, which the channel clamp makes 0 either way).
+                    const __m128 facing = _mm_cmpgt_ps(d, _mm_setzero_ps());
                     __m128 light = ambient;
-                    for (int l = 0; l < 3; ++l)
-                        if (dots[l] > 0.0f)
-                            light = _mm_add_ps(light, _mm_mul_ps(_mm_set1_ps(dots[l]), colours.r[l]));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<0>(d), colours.r[0]),
+                                                         Broadcast<0>(facing)));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<1>(d), colours.r[1]),
+                                                         Broadcast<1>(facing)));
+                    light = _mm_add_ps(light, _mm_and_ps(_mm_mul_ps(Broadcast<2>(d), colours.r[2]),
+                                                         Broadcast<2>(facing)));
                     rgb = _mm_mul_ps(_mm_mul_ps(base, light), lightScale);
                 } else {
                     // Reflect the eye direction about the normal; the reflected
@@ -197,10 +367,17 @@ template <Lighting lighting>
             vu1WriteVertex(stq, slot, xyz, v, draws, false, Vu1Depth::Fog24);
         }
     };
-    if (start + 3 * count <= VU1_DATA_QUADWORDS)
-        drawVertices(std::true_type{});
-    else
+    if (start + 3 * count <= VU1_DATA_QUADWORDS) {
+        if constexpr (Lanes) {
+            const Rows strip[] = {object, screen, clip, lights, colours,
+                                  {{ambient, lightScale, ambMul, eye}}};
+            DrawStripLanes<lighting>(vu1Word(start), count, strip, clipper);
+        } else {
+            drawVertices(std::true_type{});
+        }
+    } else {
         drawVertices(std::false_type{});
+    }
     vu1Kick(top + kGifTag);
     clipper.Kick();
 }
@@ -208,13 +385,13 @@ template <Lighting lighting>
 template <Lighting lighting>
 void RunRigidSse2()
 {
-    RunRigidBody<lighting>();
+    RunRigidBody<lighting, false>();
 }
 
 template <Lighting lighting>
 [[gnu::target("avx2"), gnu::flatten]] void RunRigidAvx2()
 {
-    RunRigidBody<lighting>();
+    RunRigidBody<lighting, true>();
 }
 
 template <Lighting lighting>

@@ -19,11 +19,12 @@
 // clips a triangle that crosses the cube (Vu1Clip.h) and draws the part
 // inside as extra triangles after the strip, a list modelled on the
 // split-triangle tag; the fast one drops it. The GS's scissor does the rest.
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstdint>
 #include <type_traits>
 
+#include "host/vu1/Vu1Lanes.h"
 #include "host/vu1/Vu1Vertex.h"
 #include "host/vu1/Vu1Programs.h"
 
@@ -36,11 +37,68 @@ constexpr uint32_t kSplitTag = 0x27;
 constexpr uint32_t kStripTag = 0x28;
 constexpr uint32_t kFirstVertex = 0x29;
 
+// ---- eight vertices at a time (the AVX2 build, see Vu1Lanes.h) ----
+
+// The one-vertex loop below on eight vertices: the matrices in all eight
+// lanes, each lane doing that loop's operations in its order.
+template <bool Full>
+struct LaneShader {
+    __m256 first[4][4], viewToScreen[4][4], clip[4][4];
+
+    [[gnu::target("avx2"), gnu::always_inline]] uint32_t operator()(const uint32_t* from, uint32_t,
+                                                                    Vu1Lanes& out) const
+    {
+        __m256 stq[4], rgba[4], xyz[4];
+        vu1LoadLanes(from, 12, stq);
+        vu1LoadLanes(from + 4, 12, rgba);
+        vu1LoadLanes(from + 8, 12, xyz);
+        __m256 screen[4], clipped[4];
+        if constexpr (Full) {
+            __m256 view[4];
+            vu1TransformPointLanes(xyz, first, view);
+            vu1TransformLanes(view, viewToScreen, screen);
+            vu1TransformLanes(view, clip, clipped);
+        } else {
+            vu1TransformPointLanes(xyz, first, screen);
+            vu1TransformPointLanes(xyz, clip, clipped);
+        }
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
+            _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clipped[c]);
+        }
+        // S, T, Q, red, green and blue as they are; alpha the low byte's
+        // value.
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            _mm256_store_ps(out.a[VU1_S + c], stq[c]);
+            _mm256_store_ps(out.a[VU1_RED + c], rgba[c]);
+        }
+        _mm256_store_ps(out.a[VU1_ALPHA],
+                        _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_castps_si256(rgba[3]), _mm256_set1_epi32(0xFF))));
+        return vu1NoDrawingLanes(xyz[3]);
+    }
+};
+
+template <bool Full>
+[[gnu::target("avx2"), gnu::flatten]] void DrawStripLanes(uint32_t* first, uint32_t count, const Vu1Matrix& matrix,
+                                                          const Vu1Matrix& viewToScreen, const Vu1Matrix& clip,
+                                                          Vu1StripClipper& clipper, Vu1Depth depth)
+{
+    LaneShader<Full> shader;
+    vu1SpreadMatrix(shader.first, matrix);
+    vu1SpreadMatrix(shader.viewToScreen, viewToScreen);
+    vu1SpreadMatrix(shader.clip, clip);
+    vu1DrawLanes(first, count, clipper, depth, shader);
+}
+
 // `full`: view-space matrices, and triangles that cross the clip cube are
 // clipped to it and drawn with the split-triangle tag; otherwise combined
 // matrices, and such triangles are dropped.
-// Built twice, below (see vu1UseAvx2), with a loop for each program.
-template <bool Full>
+// Built twice, below (see vu1UseAvx2), with a loop for each program: the
+// AVX2 build (`Lanes`) draws a strip that lies in one piece eight vertices
+// at a time.
+template <bool Full, bool Lanes>
 [[gnu::always_inline]] inline void RunStadiumBody()
 {
     constexpr bool full = Full;
@@ -88,19 +146,21 @@ template <bool Full>
             vu1WriteVertex(stq, rgba, xyz, v, draws, false, depth);
         }
     };
-    if (start + 3 * count <= VU1_DATA_QUADWORDS)
-        drawVertices(std::true_type{});
-    else
+    if (start + 3 * count > VU1_DATA_QUADWORDS)
         drawVertices(std::false_type{});
+    else if constexpr (Lanes)
+        DrawStripLanes<Full>(vu1Word(start), count, first, viewToScreen, clipMatrix, clipper, depth);
+    else
+        drawVertices(std::true_type{});
     vu1Kick(top + kStripTag);
     clipper.Kick();
 }
 
-void RunStadiumSse2(bool full) { full ? RunStadiumBody<true>() : RunStadiumBody<false>(); }
+void RunStadiumSse2(bool full) { full ? RunStadiumBody<true, false>() : RunStadiumBody<false, false>(); }
 
 [[gnu::target("avx2"), gnu::flatten]] void RunStadiumAvx2(bool full)
 {
-    full ? RunStadiumBody<true>() : RunStadiumBody<false>();
+    full ? RunStadiumBody<true, true>() : RunStadiumBody<false, true>();
 }
 
 void RunStadium(bool full)

@@ -249,16 +249,30 @@ public:
             Cut(slot);
         return false;
     }
+    // Close for a walk that keeps its vertices' records itself (the eight
+    // at a time of Vu1Lanes.h): `vertexFaces` is Faces of the vertex's clip
+    // position, and corner(k, record) fills the record of the vertex k
+    // before it (0 for this one) should the triangle it ends be cut. The
+    // cursor's slot is not used.
+    template <class Corner>
+    bool CloseWith(Vu1StripCursor& at, uint32_t vertexFaces, bool noDrawing, const Corner& corner)
+    {
+        const uint32_t faces = at.faces << 8 | vertexFaces;
+        at.faces = faces;
+        if ((faces & kFaceBits) == 0)
+            return !noDrawing;
+        if (!noDrawing && clip_ && (faces & kNoVertex) == 0 && (faces & faces >> 8 & faces >> 16 & 0x7Fu) == 0) {
+            Vu1ClipVertex a, b, c;
+            corner(2, a);
+            corner(1, b);
+            corner(0, c);
+            vu1DrawClipped(a, b, c, list_, depth_);
+        }
+        return false;
+    }
     // Sends the clipped triangles, if any.
     void Kick() { list_.kick(); }
 
-private:
-    // Clips the triangle the vertex in `slot` ends into the list.
-    void Cut(uint32_t slot);
-
-    Vu1TriangleList list_;
-    bool clip_;
-    Vu1Depth depth_;
     // The faces of the cube a clip position lies beyond, one bit each (x,
     // y and z beyond +w in bits 0-2, beyond -w in bits 3-5, w not above 0
     // in bit 6): vu1ClipOutcode's faces in another order, which is all a
@@ -283,6 +297,14 @@ private:
         const uint32_t beyondMinus = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmpnge_ps(c, lower)));
         return beyondPlus | beyondMinus << 3;
     }
+
+private:
+    // Clips the triangle the vertex in `slot` ends into the list.
+    void Cut(uint32_t slot);
+
+    Vu1TriangleList list_;
+    bool clip_;
+    Vu1Depth depth_;
 
     // Faces of the three vertices a cursor holds, and the mark of a vertex
     // before the strip's first.

@@ -594,6 +594,23 @@ TEST_F(StripClipperTest, DrawsAndCutsAsThePlainRuleSays)
         clipper.Kick();
         const std::vector<GifCall> sent = TakeCalls();
 
+        // The same walk with the records kept by the caller, as a program
+        // working eight vertices at a time keeps them: the same draws and
+        // the same triangles cut.
+        Vu1StripClipper keeping(tag, true, depth);
+        Vu1StripCursor walk;
+        for (uint32_t i = 0; i < count; ++i) {
+            const auto corner = [&](uint32_t back, Vu1ClipVertex& record) { record = vertices[i - back]; };
+            ASSERT_EQ(keeping.CloseWith(walk, Vu1StripClipper::Faces(vertices[i].clip), noDrawing[i], corner),
+                      draws[i])
+                << "strip " << strip << ", vertex " << i;
+        }
+        keeping.Kick();
+        const std::vector<GifCall> keptSent = TakeCalls();
+        ASSERT_EQ(keptSent.size(), sent.size()) << "strip " << strip;
+        for (size_t c = 0; c < sent.size(); ++c)
+            ASSERT_EQ(keptSent[c].qwords, sent[c].qwords) << "strip " << strip << ", packet " << c;
+
         Vu1TriangleList list(tag[0] | static_cast<uint64_t>(tag[1]) << 32, tag[2]);
         for (uint32_t i = 0; i < count; ++i) {
             const auto inside = [&](uint32_t k) { return k > i || vu1ClipOutcode(vertices[k].clip) == 0; };

@@ -194,6 +194,24 @@ TEST_F(PlayerShading, RecordsThatWrapPastTheEndOfMemory)
     }
 }
 
+// A strip whose records end on, or a few quadwords before, the last
+// quadword of data memory: the vector code works eight vertices at a time
+// and must not read past the end for the lanes a short last batch leaves
+// spare, nor let what it finds there change a word.
+TEST_F(PlayerShading, RecordsThatEndAtTheEndOfMemory)
+{
+    for (int round = 0; round < 40; ++round) {
+        RandomPose();
+        for (const Entry& e : kEntries) {
+            const uint32_t n = 3 + Below(e.head ? 46 : 62);
+            const uint32_t records = (e.head ? 6 : 4) * n, offset = e.head ? 149 : 197;
+            const uint32_t top = VU1_DATA_QUADWORDS - offset - records - Below(8);
+            RandomStrip(top, top + offset, n, e.head);
+            CompareWithPlain(e, top, n, round);
+        }
+    }
+}
+
 TEST_F(PlayerShading, PoseMatricesAreThePlainProducts)
 {
     constexpr uint32_t kTop = 114, joints = 28;

@@ -145,57 +145,81 @@ protected:
     }
 };
 
+const char* const kNames[] = {VU1_SOLID_PROGRAM, VU1_SOLIDAMB_PROGRAM, VU1_SOLIDLIT_PROGRAM,
+                              VU1_SOLIDENV_PROGRAM};
+
+// Model `model`'s place in data memory: mostly in the middle, every third
+// wrapping past the end and on from quadword 0, every sixth (from the
+// second) ending on the last quadword, so that its last few vertices have
+// no eight vertices' room after them.
+uint32_t PlaceModel(int model)
+{
+    if (model % 3 == 2)
+        return VU1_DATA_QUADWORDS - 0x29 - 3 * kCount / 2;
+    return model % 6 == 1 ? VU1_DATA_QUADWORDS - 0x29 - 3 * kCount : 0x40;
+}
+
+// A random model at gTop: a turned, scaled and moved object, random
+// lights, an ambient multiplier other than 1, vertices mostly in view,
+// some beside it and some across the near face (`near`: most across it).
+// Returns the program's input as uploaded.
+std::vector<uint32_t> UploadRandomModel(std::mt19937& random, bool near = false)
+{
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * static_cast<float>(random() >> 8) / 16777216.0f;
+    };
+    float lights[7][4];
+    for (auto& row : lights)
+        for (float& c : row)
+            c = uniform(-1.0f, 1.5f);
+    UploadRigidInputs(gTop, uniform(50.0f, 300.0f), lights, kCount, 0x5C);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            vu1Float(gTop + 4 + static_cast<uint32_t>(r))[c] = r == 3 ? (c == 3 ? 1.0f : uniform(-2, 2))
+                                                                      : uniform(-1.5f, 1.5f);
+    for (int c = 0; c < 4; ++c)
+        vu1Float(gTop + 0x25)[c] = uniform(0.5f, 2.0f);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const uint32_t at = gTop + 0x29 + 3 * i;
+        uint32_t* stq = vu1Word(at);
+        for (int c = 0; c < 3; ++c)
+            stq[c] = (vu1FloatBits(uniform(0.0f, 4.0f)) & ~0xFFu) | (random() & 0xFF);
+        stq[3] = random() & 0xFF;
+        float* normal = vu1Float(at + 1);
+        for (int c = 0; c < 4; ++c)
+            normal[c] = i % 17 == 5 ? 0.0f : uniform(-1.0f, 1.0f);   // now and then no normal at all
+        float* xyz = vu1Float(at + 2);
+        xyz[0] = uniform(-12.0f, 12.0f);
+        xyz[1] = uniform(-12.0f, 12.0f);
+        xyz[2] = near ? uniform(-6.0f, 6.0f) : uniform(-3.0f, 60.0f);
+        vu1Word(at + 2)[3] = (i < 2 || random() % 10 == 0) ? VU1_NO_DRAWING : 0u;
+    }
+    std::vector<uint32_t> input;
+    for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
+        input.insert(input.end(), vu1Word(gTop + q), vu1Word(gTop + q) + 4);
+    return input;
+}
+
+void Restore(const std::vector<uint32_t>& input)
+{
+    for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
+        std::memcpy(vu1Word(gTop + q), &input[4 * q], 16);
+}
+
 TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
 {
-    static const char* const kNames[] = {VU1_SOLID_PROGRAM, VU1_SOLIDAMB_PROGRAM, VU1_SOLIDLIT_PROGRAM,
-                                         VU1_SOLIDENV_PROGRAM};
     const Program program = GetParam();
     Vu1ProgramBlock block = vu1MakeProgramBlock(kNames[program]);
     ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
     std::mt19937 random(1234 + program);
-    auto uniform = [&random](float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(random() >> 8) / 16777216.0f;
-    };
     for (int model = 0; model < 20; ++model) {
-        gTop = model % 3 == 2 ? VU1_DATA_QUADWORDS - 0x29 - 3 * kCount / 2 : 0x40;
-        float lights[7][4];
-        for (auto& row : lights)
-            for (float& c : row)
-                c = uniform(-1.0f, 1.5f);
-        UploadRigidInputs(gTop, uniform(50.0f, 300.0f), lights, kCount, 0x5C);
-        // A turned, scaled and moved object; an ambient multiplier other
-        // than 1.
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                vu1Float(gTop + 4 + static_cast<uint32_t>(r))[c] = r == 3 ? (c == 3 ? 1.0f : uniform(-2, 2))
-                                                                          : uniform(-1.5f, 1.5f);
-        for (int c = 0; c < 4; ++c)
-            vu1Float(gTop + 0x25)[c] = uniform(0.5f, 2.0f);
-        for (uint32_t i = 0; i < kCount; ++i) {
-            const uint32_t at = gTop + 0x29 + 3 * i;
-            uint32_t* stq = vu1Word(at);
-            for (int c = 0; c < 3; ++c)
-                stq[c] = (vu1FloatBits(uniform(0.0f, 4.0f)) & ~0xFFu) | (random() & 0xFF);
-            stq[3] = random() & 0xFF;
-            float* normal = vu1Float(at + 1);
-            for (int c = 0; c < 4; ++c)
-                normal[c] = i % 17 == 5 ? 0.0f : uniform(-1.0f, 1.0f);   // now and then no normal at all
-            float* xyz = vu1Float(at + 2);
-            // Mostly in view, some beside it and some across the near face.
-            xyz[0] = uniform(-12.0f, 12.0f);
-            xyz[1] = uniform(-12.0f, 12.0f);
-            xyz[2] = uniform(-3.0f, 60.0f);
-            vu1Word(at + 2)[3] = (i < 2 || random() % 10 == 0) ? VU1_NO_DRAWING : 0u;
-        }
-        std::vector<uint32_t> input;
-        for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
-            input.insert(input.end(), vu1Word(gTop + q), vu1Word(gTop + q) + 4);
+        gTop = PlaceModel(model);
+        const std::vector<uint32_t> input = UploadRandomModel(random);
         const std::vector<bool> inside = InsideCube(input);
         // The program's SSE2 build and (where the processor has it) its
         // AVX2 build.
         for (const bool avx2 : {false, true}) {
-            for (uint32_t q = 0; q < 0x29 + 3 * kCount; ++q)
-                std::memcpy(vu1Word(gTop + q), &input[4 * q], 16);
+            Restore(input);
             vu1AllowAvx2(avx2);
             ASSERT_TRUE(vu1Run(0, gTop, 0));
             vu1AllowAvx2(true);
@@ -211,6 +235,39 @@ TEST_P(RigidProgramTest, EveryVertexWordIsThePlainFormulas)
             }
         }
     }
+}
+
+// The AVX2 build works a strip eight vertices at a time and keeps their
+// records apart from the one-vertex walk: the packets it sends (the strip,
+// and the triangles cut from those crossing the cube, whose corners may
+// come from the eight before) must be the SSE2 build's word for word, for
+// models seen from far and from so close that most triangles are cut.
+TEST_P(RigidProgramTest, BothBuildsSendTheSamePackets)
+{
+    const Program program = GetParam();
+    Vu1ProgramBlock block = vu1MakeProgramBlock(kNames[program]);
+    ASSERT_TRUE(vu1LoadMicrocode(0, &block.magic, 4));
+    std::mt19937 random(4321 + program);
+    size_t cutPackets = 0;
+    for (int model = 0; model < 24; ++model) {
+        gTop = PlaceModel(model);
+        const std::vector<uint32_t> input = UploadRandomModel(random, model % 2 == 1);
+        std::vector<GifCall> sent[2];
+        for (const bool avx2 : {false, true}) {
+            Restore(input);
+            gifCalls().clear();
+            vu1AllowAvx2(avx2);
+            ASSERT_TRUE(vu1Run(0, gTop, 0));
+            vu1AllowAvx2(true);
+            sent[avx2] = gifCalls();
+        }
+        ASSERT_EQ(sent[0].size(), sent[1].size()) << "model " << model;
+        for (size_t c = 0; c < sent[0].size(); ++c)
+            ASSERT_EQ(sent[0][c].qwords, sent[1][c].qwords) << "model " << model << ", packet " << c;
+        cutPackets += sent[0].size() > 1;
+    }
+    // The close models do cut triangles.
+    EXPECT_GE(cutPackets, 10u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RigidProgramTest, ::testing::Values(UNLIT, AMBIENT, LIT, ENVIRONMENT));
