@@ -423,7 +423,12 @@ AVX2_FN inline __m256i octetDepthsRead(const DrawState& d, uint32_t uy, uint32_t
 inline bool spanDepthInRange(int64_t zStart, int64_t zStep, int x0, int x1, int64_t zMax)
 {
     const int64_t zFirst = zStart >> 16, zLast = (zStart + (x1 - 1 - x0) * zStep) >> 16;
-    return zFirst >= 0 && zLast >= 0 && zFirst <= zMax && zLast <= zMax;
+    // Taken as unsigned, a negative end lies above the largest depth, so one
+    // compare an end does both of its tests. The two are joined without a
+    // jump: what is left is the one jump on the result, which nearly every
+    // span passes, where four chained jumps were often guessed wrong.
+    const uint64_t most = static_cast<uint64_t>(zMax);
+    return (static_cast<uint64_t>(zFirst) <= most) & (static_cast<uint64_t>(zLast) <= most);
 }
 
 // The texture of the fast state, for the texel fetch.

@@ -206,11 +206,14 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
         const uint32_t ux = static_cast<uint32_t>(x);
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
-            // 16-bit depths share their words with the next eight pixels'.
-            if (ZK == ZK_16 && (x & 15) == 0)
-                __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
-            else if (ZK != ZK_NONE)
+            // 16-bit depths share their words with the next eight pixels':
+            // the odd group's line was asked for by the even one before it.
+            if (ZK == ZK_16) {
+                if ((x & 15) == 0)
+                    __builtin_prefetch(words + (zr16.at(ux + PREFETCH_DISTANCE) >> 1), 1);
+            } else if (ZK != ZK_NONE) {
                 __builtin_prefetch(words + zr.at(ux + PREFETCH_DISTANCE), 1);
+            }
         }
         unsigned live = 0xFF;
         if (x < x0)
