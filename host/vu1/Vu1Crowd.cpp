@@ -66,11 +66,7 @@ struct LaneShader {
         vu1TransformPointLanes(local, member, world);
         vu1TransformLanes(world, screen, onScreen);
         vu1TransformLanes(world, clip, clipped);
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            _mm256_store_ps(out.a[VU1_SCREEN_X + c], onScreen[c]);
-            _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clipped[c]);
-        }
+        vu1StorePositionLanes(out, onScreen, clipped);
         // S, T and Q as they are; the colour bytes scaled by the light and
         // alpha 128.
         const __m256i channel = _mm256_set1_epi32(0xFF);

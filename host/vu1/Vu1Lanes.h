@@ -19,6 +19,19 @@
 
 constexpr int VU1_LANES = 8;
 
+// r[j] holds vertex j's quadword in its low half and vertex j + 4's in its
+// high half: one transpose in each half gives lanes 0-3 and 4-7 their
+// vertices in order, word c of every vertex in out[c].
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1TransposeLanes(const __m256 r[4], __m256 out[4])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    out[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    out[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    out[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    out[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
 // Word c of the quadword at `first` + k x `stride` words, for vertex k, in
 // lane k of out[c].
 [[gnu::target("avx2"), gnu::always_inline]] inline void vu1LoadLanes(const uint32_t* first, uint32_t stride,
@@ -30,14 +43,7 @@ constexpr int VU1_LANES = 8;
     for (uint32_t j = 0; j < 4; ++j)
         r[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + j * stride)),
                                     _mm_loadu_ps(f + (j + 4) * stride), 1);
-    // Rows j and j + 4 share a register, so one transpose in each half
-    // gives lanes 0-3 and 4-7 their vertices in order.
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
-    const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    out[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-    out[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-    out[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    out[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    vu1TransposeLanes(r, out);
 }
 
 // Word c of the quadword at at[k] in lane k of out[c].
@@ -49,12 +55,7 @@ constexpr int VU1_LANES = 8;
     for (uint32_t j = 0; j < 4; ++j)
         r[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(at[j]))),
                                     _mm_loadu_ps(reinterpret_cast<const float*>(at[j + 4])), 1);
-    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpacklo_ps(r[2], r[3]);
-    const __m256 t2 = _mm256_unpackhi_ps(r[0], r[1]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-    out[0] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
-    out[1] = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-    out[2] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
-    out[3] = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    vu1TransposeLanes(r, out);
 }
 
 // The way back: lane k of in[c] becomes word c of the quadword at `first` +
@@ -227,6 +228,30 @@ struct Vu1Lanes {
     #pragma GCC unroll 16
     for (int c = 0; c < 4; ++c)
         out[c] = _mm256_add_ps(vu1Rows3Lanes(in, m, c), m[3][c]);
+}
+
+// A normal divided by its length a lane at a time, only where the length
+// is above 0 (not for a NaN either), as the one-vertex code divides.
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1NormaliseLanes(__m256 n[3])
+{
+    __m256 sum = _mm256_add_ps(_mm256_mul_ps(n[0], n[0]), _mm256_mul_ps(n[1], n[1]));
+    sum = _mm256_add_ps(sum, _mm256_mul_ps(n[2], n[2]));
+    const __m256 length = _mm256_sqrt_ps(sum);
+    const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
+    #pragma GCC unroll 16
+    for (int c = 0; c < 3; ++c)
+        n[c] = _mm256_blendv_ps(n[c], _mm256_div_ps(n[c], length), divides);
+}
+
+// A batch's screen and clip positions into its lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void vu1StorePositionLanes(Vu1Lanes& out, const __m256 screen[4],
+                                                                           const __m256 clip[4])
+{
+    #pragma GCC unroll 16
+    for (int c = 0; c < 4; ++c) {
+        _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
+        _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clip[c]);
+    }
 }
 
 // The strip of `count` vertices from `first` on (three quadwords each,

@@ -675,13 +675,7 @@ struct LaneShader {
             x = _mm256_add_ps(x, _mm256_mul_ps(packed[1], skin[c][1]));
             normal[c] = _mm256_add_ps(x, _mm256_mul_ps(packed[2], skin[c][2]));
         }
-        __m256 sum = _mm256_add_ps(_mm256_mul_ps(normal[0], normal[0]), _mm256_mul_ps(normal[1], normal[1]));
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(normal[2], normal[2]));
-        const __m256 length = _mm256_sqrt_ps(sum);
-        const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c)
-            normal[c] = _mm256_blendv_ps(normal[c], _mm256_div_ps(normal[c], length), divides);
+        vu1NormaliseLanes(normal);
 
         __m256 onScreen[4];
         vu1TransformLanes(world, screen, onScreen);

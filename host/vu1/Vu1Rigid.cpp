@@ -137,14 +137,7 @@ struct LaneConstants {
     #pragma GCC unroll 16
     for (int c = 0; c < 3; ++c)
         n[c] = vu1Rows3Lanes(in, object, c);
-    __m256 sum = _mm256_add_ps(_mm256_mul_ps(n[0], n[0]), _mm256_mul_ps(n[1], n[1]));
-    sum = _mm256_add_ps(sum, _mm256_mul_ps(n[2], n[2]));
-    const __m256 length = _mm256_sqrt_ps(sum);
-    // Divided only where the length is above 0 (not for a NaN either).
-    const __m256 divides = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_GT_OQ);
-    #pragma GCC unroll 16
-    for (int c = 0; c < 3; ++c)
-        n[c] = _mm256_blendv_ps(n[c], _mm256_div_ps(n[c], length), divides);
+    vu1NormaliseLanes(n);
 }
 
 // Eight vertices from `first` (three quadwords each) shaded into `out` as

@@ -62,11 +62,7 @@ struct LaneShader {
             vu1TransformPointLanes(xyz, first, screen);
             vu1TransformPointLanes(xyz, clip, clipped);
         }
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            _mm256_store_ps(out.a[VU1_SCREEN_X + c], screen[c]);
-            _mm256_store_ps(out.a[Vu1Lanes::kClip + c], clipped[c]);
-        }
+        vu1StorePositionLanes(out, screen, clipped);
         // S, T, Q, red, green and blue as they are; alpha the low byte's
         // value.
 #pragma GCC unroll 3
