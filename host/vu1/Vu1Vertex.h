@@ -243,9 +243,7 @@ public:
         // The common case: this vertex and the two before it inside.
         if ((faces & kFaceBits) == 0)
             return !noDrawing;
-        // The triangle this vertex ends: dropped when wholly beyond one
-        // face, else clipped.
-        if (!noDrawing && clip_ && (faces & kNoVertex) == 0 && (faces & faces >> 8 & faces >> 16 & 0x7Fu) == 0)
+        if (ToCut(faces, noDrawing))
             Cut(slot);
         return false;
     }
@@ -261,7 +259,7 @@ public:
         at.faces = faces;
         if ((faces & kFaceBits) == 0)
             return !noDrawing;
-        if (!noDrawing && clip_ && (faces & kNoVertex) == 0 && (faces & faces >> 8 & faces >> 16 & 0x7Fu) == 0) {
+        if (ToCut(faces, noDrawing)) {
             Vu1ClipVertex a, b, c;
             corner(2, a);
             corner(1, b);
@@ -299,6 +297,13 @@ public:
     }
 
 private:
+    // Whether the triangle a vertex ends, its corners' faces those given and
+    // one of them outside, is to be cut: not when it is wholly beyond one
+    // face (dropped), nor when the strip does not draw or clip it.
+    bool ToCut(uint32_t faces, bool noDrawing) const
+    {
+        return !noDrawing && clip_ && (faces & kNoVertex) == 0 && (faces & faces >> 8 & faces >> 16 & 0x7Fu) == 0;
+    }
     // Clips the triangle the vertex in `slot` ends into the list.
     void Cut(uint32_t slot);
 
