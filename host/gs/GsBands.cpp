@@ -594,6 +594,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, Pool::
         return 0;
     if (st.busy.load(std::memory_order_relaxed) || st.busy.exchange(true, std::memory_order_acquire))
         return 0;
+    gsRasterNewBatch();
     uint64_t start = nanosecondsNow();
     const uint64_t first = st.done.load(std::memory_order_relaxed);
     uint64_t next = first;
@@ -617,6 +618,7 @@ uint64_t drawStripe(Pool& p, int s, GsRegs& mine, uint64_t& mineSnapshot, Pool::
                     break;   // what is left waits for other stripes
                 }
                 ++st.fencesDone;
+                gsRasterNewBatch();
                 continue;
             }
             end = std::min(end, at);
@@ -944,6 +946,7 @@ void drain(Pool& p, uint64_t GsBandsStats::*cause)
     ++(p.stats.*cause);
     uint64_t start = nanosecondsNow();
     if (!p.shared) {
+        gsRasterNewBatch();
         uint64_t current = ~0ull;
         for (uint64_t i = p.drained; i != p.written; ++i) {
             const Command& c = p.commands[i % kCommands];
@@ -1647,6 +1650,7 @@ bool admitted(const Pool& p, uint64_t prim)
 {
     drain(p, &GsBandsStats::alone);
     uint64_t start = nanosecondsNow();
+    gsRasterNewBatch();
     gsDrawPrimitive(regs, prim, type, vertices);
     p.stats.aloneNanoseconds += nanosecondsNow() - start;
 }

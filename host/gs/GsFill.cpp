@@ -185,6 +185,7 @@ bool gsFillPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
 
     bool zWrite = gsField(zbuf, GS_ZBUF_ZMSK) == 0;
     Target z{};
+    uint64_t zBegin = 0, zEnd = 0;
     if (zWrite) {
         z.psm = 0x30 | static_cast<int>(gsField(zbuf, GS_ZBUF_PSM));
         if (!gsIsValidPsm(z.psm))
@@ -200,15 +201,18 @@ bool gsFillPrimitive(const GsRegs& regs, uint64_t primAttributes, int primType, 
             std::fill(row, row + 4, value);
         // A depth buffer sharing the frame's memory takes the pipeline's
         // pixel-by-pixel order.
-        uint64_t zBegin, zEnd;
         if (!bufferBytes(z, r, &zBegin, &zEnd) || (zBegin < fEnd && fBegin < zEnd))
             return false;
     }
 
     framePattern(regs, fbBits, gsField(regs.r[GS_FBA_1 + ctx], GS_ONE_BIT) ? 0x80 : 0, b, &f);
     int scanmsk = static_cast<int>(gsField(regs.r[GS_SCANMSK], GS_SCANMSK_MSK));
+    // Not drawn with the current state: stamped here, for copies of them.
+    gsMemoryWritten(fBegin, fEnd);
     fill(f, r, scanmsk);
-    if (zWrite)
+    if (zWrite) {
+        gsMemoryWritten(zBegin, zEnd);
         fill(z, r, scanmsk);
+    }
     return true;
 }

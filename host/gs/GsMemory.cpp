@@ -1,6 +1,8 @@
 #include "host/gs/GsMemory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 GsMemoryStorage gsMemoryStorage;
@@ -8,6 +10,7 @@ GsMemoryStorage gsMemoryStorage;
 void gsClearLocalMemory()
 {
     gsCountWrite();
+    gsMemoryWritten(0, GS_LOCAL_MEMORY_BYTES);
     std::memset(gsMemoryStorage.bytes, 0, sizeof(gsMemoryStorage.bytes));
 }
 
@@ -23,6 +26,64 @@ alignas(64) std::atomic<uint64_t> gWrites{0};
 void gsCountWrite() { gWrites.store(gWrites.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
 
 uint64_t gsWriteCount() { return gWrites.load(std::memory_order_relaxed); }
+
+namespace {
+// Rare next to the writes themselves (a copy is made or stamped a few
+// hundred times a frame), so plain sequentially consistent atomics: a
+// drawing thread that stamps and one that copies may run at once only on
+// memory the other does not touch (GsBands.h), and a fence orders the rest.
+std::atomic<uint64_t> gStampClock{0};
+std::atomic<uint64_t> gPageStamps[GS_PAGES];
+std::atomic<uint64_t> gWatched[GS_PAGES / 64];
+
+// Bits first..last of 64-bit word w of a page mask.
+uint64_t pageBits(uint32_t w, uint32_t first, uint32_t last)
+{
+    const uint32_t lo = std::max(first, w * 64), hi = std::min(last, w * 64 + 63);
+    if (lo > hi)
+        return 0;
+    const uint32_t n = hi - lo + 1;
+    return (n == 64 ? ~0ull : ((1ull << n) - 1)) << (lo - w * 64);
+}
+} // namespace
+
+void gsMemoryWritten(uint64_t begin, uint64_t end)
+{
+    end = std::min<uint64_t>(end, GS_LOCAL_MEMORY_BYTES);
+    if (begin >= end)
+        return;
+    const uint32_t first = static_cast<uint32_t>(begin / GS_PAGE_BYTES), last = static_cast<uint32_t>((end - 1) / GS_PAGE_BYTES);
+    uint64_t stamp = 0;
+    for (uint32_t w = first / 64; w <= last / 64; ++w) {
+        uint64_t bits = gWatched[w].load(std::memory_order_relaxed) & pageBits(w, first, last);
+        if (bits == 0)
+            continue;
+        if (stamp == 0)
+            stamp = gStampClock.fetch_add(1) + 1;
+        for (; bits != 0; bits &= bits - 1)
+            gPageStamps[w * 64 + static_cast<uint32_t>(std::countr_zero(bits))].store(stamp);
+    }
+    if (stamp != 0)
+        ++gsMemoryEpoch;
+}
+
+uint64_t gsWatchPages(uint32_t first, uint32_t last)
+{
+    for (uint32_t w = first / 64; w <= last / 64; ++w) {
+        const uint64_t bits = pageBits(w, first, last);
+        if ((gWatched[w].load(std::memory_order_relaxed) & bits) != bits)
+            gWatched[w].fetch_or(bits);
+    }
+    return gStampClock.load();
+}
+
+uint64_t gsPagesStamp(uint32_t first, uint32_t last)
+{
+    uint64_t latest = 0;
+    for (uint32_t p = first; p <= last; ++p)
+        latest = std::max(latest, gPageStamps[p].load());
+    return latest;
+}
 
 namespace {
 
@@ -235,4 +296,21 @@ void gsWritePixel(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uin
     case GS_PSMT4: gsStoreNibble(gsAddressT4(bp, bw, x, y), value); break;
     default: break;
     }
+}
+
+void gsRectangleBytes(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                    uint64_t* begin, uint64_t* end)
+{
+    *begin = 0;
+    *end = GS_LOCAL_MEMORY_BYTES;
+    if (x + w > 2048 || y + h > 2048)
+        return;
+    const GsPageGrid g = gsPageGrid(psm, bw);
+    uint64_t first = uint64_t{y >> g.yShift} * g.pagesPerRow + (x >> g.xShift);
+    uint64_t last = uint64_t{(y + h - 1) >> g.yShift} * g.pagesPerRow + ((x + w - 1) >> g.xShift);
+    uint64_t base = uint64_t{bp} * GS_BLOCK_BYTES;
+    if (base + (last + 1) * GS_PAGE_BYTES > GS_LOCAL_MEMORY_BYTES)
+        return;
+    *begin = base + first * GS_PAGE_BYTES;
+    *end = base + (last + 1) * GS_PAGE_BYTES;
 }

@@ -59,6 +59,28 @@ void gsClearLocalMemory();
 void gsCountWrite();
 uint64_t gsWriteCount();
 
+// Write stamps of the 512 pages, for what keeps copies of their contents
+// (the texel fetch's resolved textures, GsTexel.h). Only pages that a copy
+// was made of are stamped: a frame's clears and drawing, which never reach
+// a texture's pages, cost a look at a bit mask. Every write to local memory
+// that does not come from drawing with the current state (host transfers,
+// copies between buffers, flat fills, clears, and anything that writes
+// memory directly, such as tests) calls gsMemoryWritten for its bytes
+// before (or while) it writes them; drawing stamps the state's buffers as
+// the rasteriser makes it current and as it takes up a batch (GsRaster.h).
+constexpr int GS_PAGES = GS_LOCAL_MEMORY_BYTES / 8192;
+void gsMemoryWritten(uint64_t begin, uint64_t end);
+// From now on pages first..last (inclusive) take stamps; returns the stamp
+// a copy made of them now was made at.
+uint64_t gsWatchPages(uint32_t first, uint32_t last);
+// The latest stamp of pages first..last: a copy made at a stamp at least as
+// late still holds what they hold.
+uint64_t gsPagesStamp(uint32_t first, uint32_t last);
+// Moves on whenever what this thread sees of local memory may have changed
+// since it last looked: its own writes, and each new state or batch it
+// draws. A copy checked at one epoch need not be checked again within it.
+inline thread_local uint64_t gsMemoryEpoch = 1;
+
 // Offsets within one page, indexed [y][x] by the pixel's position in the page.
 struct GsPageTables {
     uint16_t ct32[32][64];   // words: PSMCT32, PSMCT24, PSMT8H, PSMT4HL, PSMT4HH
@@ -153,6 +175,13 @@ inline GsPageGrid gsPageGrid(int psm, uint32_t bw)
     default: return {6, 5, bw};
     }
 }
+// The bytes of local memory a rectangle of a buffer may reach: from the page
+// of its top-left pixel to that of its bottom-right one (pages run along a
+// row of pages, then down, and pixels past the buffer's width land on later
+// pages); all of memory when its coordinates or its addresses wrap round.
+void gsRectangleBytes(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                      uint64_t* begin, uint64_t* end);
+
 inline uint32_t gsAddressT8(uint32_t bp, uint32_t bw, uint32_t x, uint32_t y)
 {
     uint32_t page = (y >> 6) * gsPagesPerRow8(bw) + (x >> 7);

@@ -221,6 +221,9 @@ struct KeptState {
     unsigned hiddenRows = 0;     // Drawer::hiddenRows of the state
     bool drawsNothing = false;   // every pixel fails a test that keeps nothing
     Palette palette;             // the state's texture's, when indexed
+    // The bytes its frame and depth buffers may be drawn into within the
+    // scissor (begin and end of each; the depth's empty when not written).
+    uint64_t writes[4] = {};
 };
 
 constinit const KeptState kNoState{};
@@ -269,11 +272,26 @@ void findPalette(Palette& out, uint64_t key)
 namespace {
 
 
+// The buffers this thread last stamped as drawn (see gsMemoryWritten): a
+// state that draws into others stamps them as it becomes current, so that
+// copies made of them before are made again.
+constinit thread_local uint64_t tStamped[4] = {};
+
+void stampWrites(const KeptState& k)
+{
+    gsMemoryWritten(k.writes[0], k.writes[1]);
+    gsMemoryWritten(k.writes[2], k.writes[3]);
+    std::copy(std::begin(k.writes), std::end(k.writes), tStamped);
+}
+
 // The loops' copies of what a fast state gives them.
 void makeCurrent(KeptState& k)
 {
     gCache.current = &k;
     k.lastUse = ++gCache.uses;
+    ++gsMemoryEpoch;
+    if (!std::equal(std::begin(k.writes), std::end(k.writes), tStamped))
+        stampWrites(k);
 #if defined(__SSE2__)
     if (k.fast) {
         gFastColour = k.colour;
@@ -299,14 +317,27 @@ void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVe
               (d.tme ? (d.fst ? NEED_UV : NEED_STQ) : 0);
     k.hiddenRows = d.scanmsk == 2 ? 2u : d.scanmsk == 3 ? 1u : 0u;
     k.drawsNothing = d.zNever || (d.ate && d.atst == GS_ATST_NEVER && d.afail == GS_AFAIL_KEEP);
+    const uint32_t scw = static_cast<uint32_t>(d.scx1 + 1), sch = static_cast<uint32_t>(d.scy1 + 1);
+    gsRectangleBytes(d.fpsm, d.fbp, d.fbw, 0, 0, scw, sch, &k.writes[0], &k.writes[1]);
+    k.writes[2] = k.writes[3] = 0;
+    if (d.zWrite)
+        gsRectangleBytes(d.zpsm, d.zbp, d.fbw, 0, 0, scw, sch, &k.writes[2], &k.writes[3]);
 #if defined(__SSE2__)
     k.fastSpan = k.fast ? pickFast(d) : nullptr;
     k.shortSpan = k.fast ? pickShort(d) : nullptr;
     k.tinySpans = k.shortSpan ? pickAvx2Tiny(d) : nullptr;
     if (k.fast) {
         k.colour = fastColour(d, d.tme);
-        if (d.tme)
+        if (d.tme) {
             k.sampler = texelSampler(d);
+            GsTexelSampler& t = k.sampler;
+            t.paletteKey = t.palette ? k.palette.key : 0;
+            // A texture this state draws into is not copied while it does.
+            const uint64_t begin = uint64_t{t.firstPage} * GS_PAGE_BYTES, end = (uint64_t{t.lastPage} + 1) * GS_PAGE_BYTES;
+            for (int i = 0; i < 4; i += 2)
+                if (begin < k.writes[i + 1] && k.writes[i] < end)
+                    t.copyable = false;
+        }
     }
 #endif
 }
@@ -477,6 +508,13 @@ void gsRasterForceSse(bool on)
 #else
     (void)on;
 #endif
+}
+
+void gsRasterNewBatch()
+{
+    ++gsMemoryEpoch;
+    if (gCache.current->valid)
+        stampWrites(*gCache.current);
 }
 
 void gsRasterReset()

@@ -118,6 +118,12 @@ struct GsRasterStats {
 };
 GsRasterStats gsRasterStats();
 
+// A thread takes up drawing where others may have drawn or read since it
+// last drew (a stripe of a batch, a fence passed, a batch drawn on the
+// kicking thread): its current state's buffers are stamped again as drawn,
+// and copies made of memory are checked again (see gsMemoryWritten).
+void gsRasterNewBatch();
+
 // Read-only view of the CLUT buffer: 512 16-bit halves; a 32-bit entry i
 // (0-255) keeps its low half at [i] and its high half at [i + 256].
 const uint16_t* gsClutBuffer();

@@ -640,6 +640,8 @@ size_t transferStore(const uint8_t* data, size_t pixels, bool store)
 void transferPiece(const uint8_t* data, size_t bytes, bool store)
 {
     Transfer& t = activeTransfer();
+    if (store)
+        gsMemoryWritten(t.begin, t.end);
     int bits = gsBitsPerPixel(t.psm);
     if (bits == 4) {
         transferStore(data, bytes * 2, store);
@@ -695,27 +697,6 @@ void transferWrite(const uint8_t* data, size_t bytes)
     transferPiece(data, bytes, true);
 }
 
-// The bytes of local memory a rectangle of a buffer may reach: from the page
-// of its top-left pixel to that of its bottom-right one (pages run along a
-// row of pages, then down, and pixels past the buffer's width land on later
-// pages); all of memory when its coordinates or its addresses wrap round.
-void rectangleBytes(int psm, uint32_t bp, uint32_t bw, uint32_t x, uint32_t y, uint32_t w, uint32_t h,
-                    uint64_t* begin, uint64_t* end)
-{
-    *begin = 0;
-    *end = GS_LOCAL_MEMORY_BYTES;
-    if (x + w > 2048 || y + h > 2048)
-        return;
-    const GsPageGrid g = gsPageGrid(psm, bw);
-    uint64_t first = uint64_t{y >> g.yShift} * g.pagesPerRow + (x >> g.xShift);
-    uint64_t last = uint64_t{(y + h - 1) >> g.yShift} * g.pagesPerRow + ((x + w - 1) >> g.xShift);
-    uint64_t base = uint64_t{bp} * GS_BLOCK_BYTES;
-    if (base + (last + 1) * GS_PAGE_BYTES > GS_LOCAL_MEMORY_BYTES)
-        return;
-    *begin = base + first * GS_PAGE_BYTES;
-    *end = base + (last + 1) * GS_PAGE_BYTES;
-}
-
 void startTransfer(int direction)
 {
     const uint64_t* r = gs.regs.r;
@@ -738,10 +719,11 @@ void startTransfer(int direction)
         int dir = static_cast<int>(gsField(pos, GS_TRXPOS_DIR));
         // Queued primitives that draw what it reads, or read or draw what it writes.
         uint64_t begin, end;
-        rectangleBytes(spsm, sbp, sbw, sx, sy, t.w, t.h, &begin, &end);
+        gsRectangleBytes(spsm, sbp, sbw, sx, sy, t.w, t.h, &begin, &end);
         gsBandsFlushIfDrawn(begin, end);
-        rectangleBytes(dpsm, dbp, dbw, dx, dy, t.w, t.h, &begin, &end);
+        gsRectangleBytes(dpsm, dbp, dbw, dx, dy, t.w, t.h, &begin, &end);
         gsBandsFlushIfTouched(begin, end);
+        gsMemoryWritten(begin, end);
         for (uint32_t j = 0; j < t.h; ++j) {
             uint32_t yy = (dir & 1) ? t.h - 1 - j : j;
             for (uint32_t i = 0; i < t.w; ++i) {
@@ -768,7 +750,7 @@ void startTransfer(int direction)
     if (!gsIsValidPsm(t.psm))
         return;
     t.direction = direction;
-    rectangleBytes(t.psm, t.bp, t.bw, t.x0, t.y0, t.w, t.h, &t.begin, &t.end);
+    gsRectangleBytes(t.psm, t.bp, t.bw, t.x0, t.y0, t.w, t.h, &t.begin, &t.end);
     transferSetRow();
 }
 
@@ -1892,7 +1874,7 @@ void finishDisplayedDrawing(const Circuit& c)
     if (c.psm == GS_PSMCT32 || c.psm == GS_PSMCT24 || c.psm == GS_PSMCT16 || c.psm == GS_PSMCT16S) {
         const uint32_t columns = static_cast<uint32_t>((c.dw - 1) / c.magh + 1);
         const uint32_t rows = static_cast<uint32_t>((c.dh - 1) / c.magv + 1);
-        rectangleBytes(c.psm, c.bp, c.bw, c.dbx, c.dby, columns, rows, &begin, &end);
+        gsRectangleBytes(c.psm, c.bp, c.bw, c.dbx, c.dby, columns, rows, &begin, &end);
     }
     gsBandsFlushIfDrawn(begin, end);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -36,6 +38,9 @@ constexpr bool isWord(int format)
 constexpr bool isHighIndex(int format) { return format == GS_TEXEL_T8H || format == GS_TEXEL_T4HL || format == GS_TEXEL_T4HH; }
 constexpr uint32_t highIndexShift(int format) { return format == GS_TEXEL_T4HH ? 28 : 24; }
 constexpr uint32_t highIndexMask(int format) { return format == GS_TEXEL_T8H ? 255 : 15; }
+
+// The largest texture copied: 512 x 512 texels.
+constexpr size_t kMostCopyWords = size_t{515} * 515;
 
 template <int FORMAT>
 struct Geometry {
@@ -1287,6 +1292,139 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
 }
 
 // ---------------------------------------------------------------------------
+// Fetches from a resolved copy (see gsTexelResolve): the same coordinates,
+// weights and mix as the fetches above, from texel words laid out row by
+// row with a column and a row more on either side. Where the wrap leaves
+// the corners of a pixel's left column the copy's column is the wrapped one
+// plus one, and its right neighbour holds the texel the wrap gives one
+// column on: repeated, the next column round; clamped, the clamp of the
+// next. A bilinear pixel's corners of a row are then one 64-bit load.
+
+// The copy's column (or row) of texel coordinate i: REPEAT masks it, a
+// clamp holds it to [lowest, size], where a bilinear corner's -1 stands for
+// a left corner clamped to 0 whose right one is 0 too.
+template <bool REPEAT, bool LINEAR>
+AVX2_INLINE __m256i copyIndex(const int32_t* size, __m256i i)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    if constexpr (REPEAT)
+        return _mm256_add_epi32(_mm256_and_si256(i, load8(size)), one);
+    const __m256i lowest = LINEAR ? _mm256_set1_epi32(-1) : _mm256_setzero_si256();
+    return _mm256_add_epi32(_mm256_min_epi32(_mm256_max_epi32(i, lowest), load8(size)), one);
+}
+
+// Corners (left, right) of two pixels of one row, a 64-bit load each, as
+// one 128-bit lane.
+AVX2_INLINE __m128i cornerPairs(const uint32_t* row, int32_t a, int32_t b)
+{
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + a));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(row + b)));
+}
+
+// One row's corners of eight pixels spread and weighed as mix8 weighs them:
+// pixels 0-1 and 4-5 in lo, 2-3 and 6-7 in hi, each pixel's left and right
+// texels' bytes interleaved as the byte unpacks of mix8 leave them.
+AVX2_INLINE void rowPairs(const uint32_t* row, const int32_t* at, const ColumnWeights8& wu, __m256i* lo, __m256i* hi)
+{
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                                3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i p0145 = _mm256_setr_m128i(cornerPairs(row, at[0], at[1]), cornerPairs(row, at[4], at[5]));
+    const __m256i p2367 = _mm256_setr_m128i(cornerPairs(row, at[2], at[3]), cornerPairs(row, at[6], at[7]));
+    *lo = _mm256_maddubs_epi16(_mm256_shuffle_epi8(p0145, interleave), wu.lo);
+    *hi = _mm256_maddubs_epi16(_mm256_shuffle_epi8(p2367, interleave), wu.hi);
+}
+
+template <bool LINEAR, bool REPEAT>
+AVX2_INLINE __m256i copyTexels8(const GsTexelSampler& s, const uint32_t* copy, __m256i tu, __m256i tv)
+{
+    const __m256i pitch = _mm256_add_epi32(load8(s.lanes.size[0]), _mm256_set1_epi32(3));
+    alignas(32) int32_t at[8];
+    if constexpr (LINEAR) {
+        tu = corner8(s, tu);
+        tv = corner8(s, tv);
+        const __m256i iu = copyIndex<REPEAT, true>(s.lanes.size[0], _mm256_srai_epi32(tu, 4));
+        const __m256i iv = copyIndex<REPEAT, true>(s.lanes.size[1], _mm256_srai_epi32(tv, 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu));
+        const ColumnWeights8 wu = columnWeightsOf(s, _mm256_and_si256(tu, load8(s.lanes.fifteen)));
+        __m256i topLo, topHi, botLo, botHi;
+        rowPairs(copy, at, wu, &topLo, &topHi);
+        rowPairs(copy + s.widthMask + 3, at, wu, &botLo, &botHi);
+        const RowWeights8 wv = rowWeightsOf(s, _mm256_and_si256(tv, load8(s.lanes.fifteen)));
+        const __m256i lo =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topLo, wv.loLess), _mm256_mullo_epi16(botLo, wv.lo)), 8);
+        const __m256i hi =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(topHi, wv.hiLess), _mm256_mullo_epi16(botHi, wv.hi)), 8);
+        return _mm256_packus_epi16(lo, hi);
+    } else {
+        const __m256i iu = copyIndex<REPEAT, false>(s.lanes.size[0], _mm256_srai_epi32(tu, 4));
+        const __m256i iv = copyIndex<REPEAT, false>(s.lanes.size[1], _mm256_srai_epi32(tv, 4));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(iv, pitch), iu));
+        return _mm256_setr_epi32(static_cast<int>(copy[at[0]]), static_cast<int>(copy[at[1]]),
+                                 static_cast<int>(copy[at[2]]), static_cast<int>(copy[at[3]]),
+                                 static_cast<int>(copy[at[4]]), static_cast<int>(copy[at[5]]),
+                                 static_cast<int>(copy[at[6]]), static_cast<int>(copy[at[7]]));
+    }
+}
+
+// Groups of eight from the run's first pixel a span reads (see leadOf); a
+// group that would write past the run's last group of eight is moved back
+// to end there, as in groupRun.
+template <bool LINEAR, bool PERSP, bool REPEAT, bool ONE_Q>
+AVX2_INLINE void copyRun(const GsTexelSampler& s, const uint32_t* copy, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    const int end = (count + 7) & ~7;
+    int j = PERSP ? leadOf(c, count) : 0;
+    Coords8<PERSP, ONE_Q> at(c, j);
+    for (__m256i tu, tv; j < count; j += 8) {
+        if constexpr (PERSP) {
+            if (j + 8 > end) {
+                j = end - 8;
+                at.seek(c, j);
+            }
+        }
+        at.next(s, c, &tu, &tv);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), copyTexels8<LINEAR, REPEAT>(s, copy, tu, tv));
+    }
+}
+
+template <bool LINEAR, bool PERSP, bool REPEAT>
+AVX2_FN void copyBlockAvx2(const GsTexelSampler& s, const uint32_t* copy, const GsTexelCoords& c, int count, uint32_t* out)
+{
+    if (PERSP && exactReciprocalOfQ(c) != 0.0f)
+        copyRun<LINEAR, PERSP, REPEAT, PERSP>(s, copy, c, count, out);
+    else
+        copyRun<LINEAR, PERSP, REPEAT, false>(s, copy, c, count, out);
+}
+
+// A copy's rows, each texel by the nearest fetch of the format at its
+// wrapped place: eight at a time, the last eight of a row running into the
+// next row's first (made afterwards) or the copy's slack.
+template <int FORMAT, int WRAPS, bool AEM>
+AVX2_FN void resolveAvx2(const GsTexelSampler& s, uint32_t* out)
+{
+    const int width = static_cast<int>(s.widthMask) + 3, height = static_cast<int>(s.heightMask) + 3;
+    const __m256i iota = _mm256_setr_epi32(-1, 0, 1, 2, 3, 4, 5, 6);
+    for (int j = 0; j < height; ++j) {
+        const Rows8 rows = rows8<FORMAT, false, WRAPS>(s, _mm256_set1_epi32((j - 1) * 16));
+        for (int i = 0; i < width; i += 8) {
+            const __m256i tu = _mm256_slli_epi32(_mm256_add_epi32(iota, _mm256_set1_epi32(i)), 4);
+            const Columns8 columns = columns8<FORMAT, false, WRAPS>(s, tu);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j * width + i),
+                                texels8<FORMAT, false, AEM, false>(s, columns, rows, ColumnWeights8{}, RowWeights8{}, Wanted8{}));
+        }
+    }
+}
+
+template <int FORMAT, int WRAPS>
+AVX2_FN void resolveFormatAvx2(const GsTexelSampler& s, uint32_t* out)
+{
+    if (expandsAlpha(FORMAT) && s.aem)
+        resolveAvx2<FORMAT, WRAPS, expandsAlpha(FORMAT)>(s, out);
+    else
+        resolveAvx2<FORMAT, WRAPS, false>(s, out);
+}
+
+// ---------------------------------------------------------------------------
 // Dispatch
 
 typedef void (*BlockFunction)(const GsTexelSampler&, const GsTexelCoords&, int, uint32_t*);
@@ -1322,25 +1460,253 @@ const BlockFunction* const kAvx2Kinds = &kAvx2[0][0][0][0];
 const bool gHasAvx2 = detectAvx2();
 const BlockFunction* gBlocks = gHasAvx2 ? kAvx2Kinds : kSseKinds;
 
+// Copies' fetches by filter, coordinates and wrap (repeat, clamp), and
+// their resolves by format and wrap.
+typedef void (*CopyFunction)(const GsTexelSampler&, const uint32_t*, const GsTexelCoords&, int, uint32_t*);
+#define COPY_WRAPS(L, P) {copyBlockAvx2<L, P, true>, copyBlockAvx2<L, P, false>}
+const CopyFunction kCopies[2][2][2] = {{COPY_WRAPS(false, false), COPY_WRAPS(false, true)},
+                                       {COPY_WRAPS(true, false), COPY_WRAPS(true, true)}};
+typedef void (*ResolveFunction)(const GsTexelSampler&, uint32_t*);
+#define RESOLVES(F) {resolveFormatAvx2<F, WRAPS_REPEAT>, resolveFormatAvx2<F, WRAPS_CLAMP>}
+const ResolveFunction kResolves[GS_TEXEL_FORMATS][2] = {
+    RESOLVES(GS_TEXEL_CT32), RESOLVES(GS_TEXEL_T8),   RESOLVES(GS_TEXEL_T4),   RESOLVES(GS_TEXEL_CT16), RESOLVES(GS_TEXEL_CT16S),
+    RESOLVES(GS_TEXEL_CT24), RESOLVES(GS_TEXEL_T8H), RESOLVES(GS_TEXEL_T4HL), RESOLVES(GS_TEXEL_T4HH)};
+
+GsTexelCopies gCopies = GS_COPIES_WORTHWHILE;
+// Whether fetches look for copies at all: only the AVX2 fetch has them.
+bool gCopiesOn = gHasAvx2;
+
+void updateCopiesOn() { gCopiesOn = gCopies != GS_COPIES_NONE && gBlocks == kAvx2Kinds; }
+
 #endif
 
 } // namespace
 
 #if defined(__SSE2__)
 
+// What a copy is of, the copy, and how far it is still the texture's.
+struct GsTexelCopy {
+    uint32_t base = 0, pagesPerRow = 0, widthMask = 0, heightMask = 0;
+    int format = -1, wraps = 0;
+    uint32_t ta0 = 0, ta1 = 0;
+    bool aem = false;
+    uint32_t firstPage = 0, lastPage = 0;
+    // An indexed texture's palette when it was copied, and the key of the
+    // last palette found to hold the same colours.
+    uint64_t paletteKey = 0;
+    uint32_t palette[256];
+    std::unique_ptr<uint32_t[]> texels;
+    size_t capacity = 0;    // words held by texels
+    bool made = false;
+    uint64_t stamp = 0;     // gsWatchPages' when made
+    uint64_t fetched = 0;   // pixels fetched without it since it was last made or found out of date
+    uint64_t lastUse = 0;
+};
+
+namespace {
+
+constexpr int paletteEntries(int format)
+{
+    return format == GS_TEXEL_T8 || format == GS_TEXEL_T8H ? 256
+         : format == GS_TEXEL_T4 || format == GS_TEXEL_T4HL || format == GS_TEXEL_T4HH ? 16
+                                                                                       : 0;
+}
+
+// Each thread's copies: sets of a few, found by the texture's address, the
+// one used longest ago in a set making room for a new texture. A match
+// frame fetches from some hundred textures; its streamed ones are written
+// anew every frame, and copied again the first time they are worth it.
+struct CopyCache {
+    static constexpr int kSets = 64, kWays = 4;
+    // Words a thread keeps: a match frame's copies several times over.
+    static constexpr size_t kMostWords = size_t{3} << 20;
+    GsTexelCopy copies[kSets][kWays];
+    size_t words = 0;
+    uint64_t uses = 0, made = 0;
+};
+// On the heap, made by a thread's first look for a copy: every thread of the
+// program would otherwise carry its room.
+thread_local std::unique_ptr<CopyCache> tCopies;
+
+CopyCache& copyCache()
+{
+    if (!tCopies)
+        tCopies.reset(new CopyCache);
+    return *tCopies;
+}
+
+bool sameTexture(const GsTexelCopy& c, const GsTexelSampler& s)
+{
+    return c.base == s.base && c.format == s.format && c.widthMask == s.widthMask && c.heightMask == s.heightMask &&
+           c.pagesPerRow == s.pagesPerRow && c.wraps == s.wraps && c.ta0 == s.ta0 && c.ta1 == s.ta1 && c.aem == s.aem;
+}
+
+// Whether the copy was made with the sampler's palette: the same key means
+// the same colours; palettes from another CLUT load are compared colour by
+// colour (a match loads its CLUTs anew every frame, mostly with the same
+// colours).
+bool samePalette(GsTexelCopy& c, const GsTexelSampler& s)
+{
+    const int entries = paletteEntries(s.format);
+    if (entries == 0 || c.paletteKey == s.paletteKey)
+        return true;
+    if (std::memcmp(c.palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries)) != 0)
+        return false;
+    c.paletteKey = s.paletteKey;
+    return true;
+}
+
+void freeCopy(CopyCache& cache, GsTexelCopy& c)
+{
+    cache.words -= c.capacity;
+    c.texels.reset();
+    c.capacity = 0;
+    c.made = false;
+}
+
+// The entry for a sampler's texture, out of date where its memory has been
+// written since its copy was made, or its palette is another.
+__attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
+{
+    CopyCache& cache = copyCache();
+    GsTexelCopy* set = cache.copies[(s.base ^ (s.base >> 6) ^ (s.base >> 12) ^ static_cast<uint32_t>(s.format)) %
+                                    CopyCache::kSets];
+    GsTexelCopy* e = nullptr;
+    for (int w = 0; w < CopyCache::kWays && !e; ++w)
+        if (sameTexture(set[w], s))
+            e = &set[w];
+    if (!e) {
+        e = &set[0];
+        for (int w = 1; w < CopyCache::kWays; ++w)
+            if (set[w].lastUse < e->lastUse)
+                e = &set[w];
+        e->base = s.base;
+        e->pagesPerRow = s.pagesPerRow;
+        e->widthMask = s.widthMask;
+        e->heightMask = s.heightMask;
+        e->format = s.format;
+        e->wraps = s.wraps;
+        e->ta0 = s.ta0;
+        e->ta1 = s.ta1;
+        e->aem = s.aem;
+        e->firstPage = s.firstPage;
+        e->lastPage = s.lastPage;
+        e->made = false;
+        e->fetched = 0;
+        // Another sampler may still hold this entry for the texture it had.
+        ++gsMemoryEpoch;
+    }
+    e->lastUse = ++cache.uses;
+    if (e->made && (gsPagesStamp(e->firstPage, e->lastPage) > e->stamp || !samePalette(*e, s))) {
+        e->made = false;
+        e->fetched = 0;
+    }
+    return e;
+}
+
+// Makes an entry's copy from memory as it is now: its pages watched first,
+// so that any later write stamps them. Room is made by freeing the copies
+// used longest ago.
+__attribute__((noinline)) void makeCopy(GsTexelCopy& e, const GsTexelSampler& s)
+{
+    CopyCache& cache = copyCache();
+    const size_t words = gsTexelCopyWords(s);
+    if (e.capacity < words) {
+        freeCopy(cache, e);
+        while (cache.words + words > CopyCache::kMostWords) {
+            GsTexelCopy* oldest = nullptr;
+            for (auto& set : cache.copies)
+                for (GsTexelCopy& c : set)
+                    if (c.capacity != 0 && (!oldest || c.lastUse < oldest->lastUse))
+                        oldest = &c;
+            if (!oldest)
+                break;
+            freeCopy(cache, *oldest);
+        }
+        e.texels.reset(new uint32_t[words]);
+        e.capacity = words;
+        cache.words += words;
+    }
+    e.stamp = gsWatchPages(e.firstPage, e.lastPage);
+    kResolves[s.format][s.wraps == WRAPS_CLAMP](s, e.texels.get());
+    if (const int entries = paletteEntries(s.format)) {
+        std::memcpy(e.palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries));
+        e.paletteKey = s.paletteKey;
+    }
+    e.made = true;
+    e.fetched = 0;
+    ++cache.made;
+    // Copies freed: every sampler looks again.
+    ++gsMemoryEpoch;
+}
+
+// The copy a copyable sampler's fetch reads from now, if any: its entry
+// found again once the epoch has moved on, its copy made once it is worth
+// it (a quarter of its words' worth of pixels fetched).
+__attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int count)
+{
+    if (s.copyEpoch != gsMemoryEpoch) {
+        s.copy = copyEntry(s);
+        s.copyEpoch = gsMemoryEpoch;
+    }
+    GsTexelCopy& e = const_cast<GsTexelCopy&>(*s.copy);
+    if (!e.made) {
+        e.fetched += static_cast<uint64_t>(count);
+        if (gCopies != GS_COPIES_ALWAYS && e.fetched * 4 < gsTexelCopyWords(s))
+            return nullptr;
+        makeCopy(e, s);
+        s.copyEpoch = gsMemoryEpoch;
+    }
+    return e.texels.get();
+}
+
+} // namespace
+
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
+    if (sampler.copyable && gCopiesOn) {
+        const GsTexelCopy* c = sampler.copy;
+        const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->made ? c->texels.get() : copyOf(sampler, count);
+        if (texels) {
+            kCopies[sampler.linear][sampler.persp][sampler.wraps == WRAPS_CLAMP](sampler, texels, coords, count, out);
+            return;
+        }
+    }
     gBlocks[sampler.kind](sampler, coords, count, out);
 }
 
 bool gsTexelHasAvx2() { return gHasAvx2; }
 
-void gsTexelForceSse(bool on) { gBlocks = on || !gHasAvx2 ? kSseKinds : kAvx2Kinds; }
+void gsTexelForceSse(bool on)
+{
+    gBlocks = on || !gHasAvx2 ? kSseKinds : kAvx2Kinds;
+    updateCopiesOn();
+}
+
+void gsTexelUseCopies(GsTexelCopies use)
+{
+    gCopies = use;
+    updateCopiesOn();
+}
+
+uint64_t gsTexelCopiesMade() { return tCopies ? tCopies->made : 0; }
+
+size_t gsTexelCopyWords(const GsTexelSampler& s) { return size_t{s.widthMask + 3} * (s.heightMask + 3) + 8; }
+
+void gsTexelResolve(const GsTexelSampler& s, uint32_t* out)
+{
+    if (gHasAvx2)
+        kResolves[s.format][s.wraps == WRAPS_CLAMP](s, out);
+}
 
 #else
 
 bool gsTexelHasAvx2() { return false; }
 void gsTexelForceSse(bool) {}
+void gsTexelUseCopies(GsTexelCopies) {}
+uint64_t gsTexelCopiesMade() { return 0; }
+size_t gsTexelCopyWords(const GsTexelSampler& s) { return size_t{s.widthMask + 3} * (s.heightMask + 3) + 8; }
+void gsTexelResolve(const GsTexelSampler&, uint32_t*) {}
 
 #endif
 
@@ -1373,6 +1739,19 @@ void gsTexelPrepare(GsTexelSampler& s)
     s.kind = ((s.format * 2 + s.linear) * 2 + s.persp) * WRAPS_KINDS + s.wraps;
     static_assert(sizeof kSse / sizeof(BlockFunction) == KINDS, "one fetch a kind");
 #endif
+    // The pages the texture lies in: from its base to the page of its last
+    // texel (rows of pages of pagesPerRow, a texel past the row's width on
+    // a later page); none copied where they run past the end of memory.
+    const bool word = isWord(s.format), half = isHalf(s.format), t8 = s.format == GS_TEXEL_T8;
+    const uint32_t xShift = word || half ? 6 : 7, yShift = word ? 5 : s.format == GS_TEXEL_T4 ? 7 : 6;
+    const uint64_t first = word ? uint64_t{s.base} * 4 : half ? uint64_t{s.base} * 2 : t8 ? s.base : s.base / 2;
+    const uint64_t lastPage = uint64_t{s.heightMask >> yShift} * s.pagesPerRow + (s.widthMask >> xShift);
+    const uint64_t end = first + (lastPage + 1) * GS_PAGE_BYTES;
+    s.firstPage = static_cast<uint32_t>(first / GS_PAGE_BYTES);
+    s.lastPage = static_cast<uint32_t>((end - 1) / GS_PAGE_BYTES);
+    s.copyable = s.wraps != WRAPS_ANY && end <= GS_LOCAL_MEMORY_BYTES && gsTexelCopyWords(s) <= kMostCopyWords;
+    s.copy = nullptr;
+    s.copyEpoch = 0;
     // A vector at a time: a state is prepared for every primitive that
     // changes it.
     GsTexelSampler::Lanes& l = s.lanes;

@@ -6,6 +6,7 @@
 // general pixel loop and give the same bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Texture formats the block fetch reads. The indexed ones go through the
@@ -35,6 +36,16 @@ struct GsTexelSampler {
     bool aem;                // black 16- and 24-bit texels transparent
     int wraps;               // both axes' wrap modes as one of the fetches' kinds (gsTexelPrepare)
     int kind;                // the fetch for all of the above, found once by gsTexelPrepare
+    uint64_t paletteKey;     // what the indexed formats' palette was built from (0: none)
+    // Whether the texture may be fetched from a resolved copy (see
+    // gsTexelResolve): set by gsTexelPrepare where the copies serve its
+    // format, wraps and size, cleared by a state that draws into it.
+    bool copyable;
+    uint32_t firstPage, lastPage;   // the pages of local memory the texture lies in
+    // The cache's entry for it, looked up again once gsMemoryEpoch has moved
+    // on since copyEpoch (GsTexel.cpp).
+    mutable const struct GsTexelCopy* copy;
+    mutable uint64_t copyEpoch;
     // The constants above that the AVX2 fetch reads, eight lanes each, and
     // the format's swizzle tables (see GsTexelSwizzle), made once per state
     // by gsTexelPrepare so that a short run starts without setting them up.
@@ -89,6 +100,26 @@ void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, in
 // SSE2 one (tests draw through both).
 bool gsTexelHasAvx2();
 void gsTexelForceSse(bool on);
+
+// A texture that many pixels are fetched from is first resolved into a copy
+// of its texels as the fetch mixes them (palettes looked up, 16- and 24-bit
+// texels widened), row after row, with a column and a row more on either
+// side: word (j * (w + 2) + i) of a w x h texture is the texel the wrap
+// gives at (i - 1, j - 1). A bilinear pixel's two texels of a row are then
+// side by side whatever the wrap, and no address is swizzled. The AVX2
+// fetch keeps one copy per texture and thread, made again once its memory
+// has been written (gsMemoryWritten); the pictures are the same bits.
+// GS_COPIES_WORTHWHILE (the default) copies a texture once a quarter of its
+// texels' worth of pixels have been fetched from it; tests copy every
+// texture at its first fetch, or none.
+enum GsTexelCopies { GS_COPIES_NONE, GS_COPIES_WORTHWHILE, GS_COPIES_ALWAYS };
+void gsTexelUseCopies(GsTexelCopies use);
+// Copies made so far by the calling thread, for measuring and tests.
+uint64_t gsTexelCopiesMade();
+// The words of a sampler's copy, and the copy itself (room for 8 more words,
+// which it may write); for the formats, wraps and sizes the copies serve.
+size_t gsTexelCopyWords(const GsTexelSampler& sampler);
+void gsTexelResolve(const GsTexelSampler& sampler, uint32_t* out);
 
 // In-page texel offset of a format as the XOR of its x and y parts, three
 // bits of the in-page coordinate to a table of 8: the swizzle only moves and

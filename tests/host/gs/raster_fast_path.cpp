@@ -546,10 +546,16 @@ bool bothFetchesHere()
                                         uint32_t* sse)
 {
     constexpr uint32_t kUntouched = 0xDEADBEEF;
-    alignas(32) uint32_t a[GS_TEXEL_BLOCK + 8], b[GS_TEXEL_BLOCK + 8];
+    alignas(32) uint32_t a[GS_TEXEL_BLOCK + 8], b[GS_TEXEL_BLOCK + 8], r[GS_TEXEL_BLOCK + 8];
     std::fill(std::begin(a), std::end(a), kUntouched);
     std::fill(std::begin(b), std::end(b), kUntouched);
+    std::fill(std::begin(r), std::end(r), kUntouched);
+    // The AVX2 fetch from the swizzled texture and from its resolved copy.
+    gsTexelUseCopies(GS_COPIES_NONE);
     gsTexelFetch(s, c, count, a);
+    gsTexelUseCopies(GS_COPIES_ALWAYS);
+    gsTexelFetch(s, c, count, r);
+    gsTexelUseCopies(GS_COPIES_WORTHWHILE);
     gsTexelForceSse(true);
     gsTexelFetch(s, c, count, b);
     gsTexelForceSse(false);
@@ -560,13 +566,15 @@ bool bothFetchesHere()
     };
     const int end = (count + 7) & ~7;
     for (int k = end; k < GS_TEXEL_BLOCK + 8; ++k)
-        if (a[k] != kUntouched || b[k] != kUntouched)
+        if (a[k] != kUntouched || b[k] != kUntouched || r[k] != kUntouched)
             return what() << "word " << k << " written past the run";
     for (int k = 0; k < count; ++k) {
         if (c.index + static_cast<float>(k) < 0.0f)
             a[k] = b[k];
         else if (a[k] != b[k])
             return what() << "pixel " << k << ": AVX2 " << a[k] << ", SSE2 " << b[k];
+        else if (r[k] != b[k])
+            return what() << "pixel " << k << ": from the copy " << r[k] << ", SSE2 " << b[k];
     }
     std::copy(a, a + GS_TEXEL_BLOCK, avx2);
     std::copy(b, b + GS_TEXEL_BLOCK, sse);
