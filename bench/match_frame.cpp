@@ -35,6 +35,7 @@
 #include "host/ee/ee.h"
 #include "host/gs/GsSynthesizer.h"
 #include "host/gs/GsBands.h"
+#include "host/gs/GsTexel.h"
 #include "bench/common/FrameStats.h"
 #include "bench/common/ReferenceLoop.h"
 #include "tests/system/match/MatchDriver.h"
@@ -220,6 +221,7 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
     std::vector<double> frames, blanks, processor;
     std::map<std::string, std::vector<double>> tasks;
     const GsBandsStats waitsBefore = gsBandsStats();
+    const uint64_t copiesBefore = gsTexelCopiesMade();
     cReferenceLoop reference;
     for (auto _ : state) {
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
@@ -280,6 +282,11 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
         state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }
+    // Textures copied for the texel fetch a frame, on one drawing thread
+    // (the frame's own): those written since their last copy are copied
+    // again.
+    if (raster && threads == 1 && !frames.empty())
+        state.counters["copies"] = static_cast<double>(gsTexelCopiesMade() - copiesBefore) / static_cast<double>(frames.size());
     // What the frame drew is in memory before the next run goes on in it.
     gsSetDrawingThreads(1);
     state.counters["median_us"] = Median(frames);

@@ -1366,24 +1366,60 @@ AVX2_INLINE __m256i copyTexels8(const GsTexelSampler& s, const uint32_t* copy, _
     }
 }
 
-// Groups of eight from the run's first pixel a span reads (see leadOf); a
-// group that would write past the run's last group of eight is moved back
-// to end there, as in groupRun.
+// Four pixels from `first` on, u and v side by side as in lastTexels.
+template <bool LINEAR, bool PERSP, bool REPEAT>
+AVX2_INLINE __m128i copyTexels4(const GsTexelSampler& s, const uint32_t* copy, const GsTexelCoords& c, int first)
+{
+    __m256i t = coordsUV<PERSP>(s, c, first);
+    if constexpr (LINEAR)
+        t = _mm256_sub_epi32(t, load8(s.lanes.eight));
+    const __m256i i = copyIndex<REPEAT, LINEAR>(s.lanes.sizeUV, _mm256_srai_epi32(t, 4));
+    const uint32_t pitch = s.widthMask + 3;
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                    _mm_add_epi32(_mm_mullo_epi32(_mm256_extracti128_si256(i, 1), _mm_set1_epi32(static_cast<int>(pitch))),
+                                  _mm256_castsi256_si128(i)));
+    if constexpr (LINEAR) {
+        // Left texels to lanes 0-3, right ones to 4-7, as mixUV takes them.
+        const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i top = _mm256_setr_m128i(cornerPairs(copy, at[0], at[1]), cornerPairs(copy, at[2], at[3]));
+        const __m256i bottom =
+            _mm256_setr_m128i(cornerPairs(copy + pitch, at[0], at[1]), cornerPairs(copy + pitch, at[2], at[3]));
+        return mixUV(s, _mm256_permutevar8x32_epi32(top, apart), _mm256_permutevar8x32_epi32(bottom, apart),
+                     _mm256_and_si256(t, load8(s.lanes.fifteen)));
+    } else {
+        return _mm_setr_epi32(static_cast<int>(copy[at[0]]), static_cast<int>(copy[at[1]]), static_cast<int>(copy[at[2]]),
+                              static_cast<int>(copy[at[3]]));
+    }
+}
+
+// Groups of eight from the run's first pixel a span reads (see leadOf)
+// while more than four are left, and its last four as blockRun takes them;
+// a group that would write past the run's last group of eight is moved
+// back to end there, as in groupRun.
 template <bool LINEAR, bool PERSP, bool REPEAT, bool ONE_Q>
 AVX2_INLINE void copyRun(const GsTexelSampler& s, const uint32_t* copy, const GsTexelCoords& c, int count, uint32_t* out)
 {
     const int end = (count + 7) & ~7;
     int j = PERSP ? leadOf(c, count) : 0;
-    Coords8<PERSP, ONE_Q> at(c, j);
-    for (__m256i tu, tv; j < count; j += 8) {
-        if constexpr (PERSP) {
-            if (j + 8 > end) {
-                j = end - 8;
-                at.seek(c, j);
+    if (count - j > 4) {
+        Coords8<PERSP, ONE_Q> at(c, j);
+        for (__m256i tu, tv; count - j > 4; j += 8) {
+            if constexpr (PERSP) {
+                if (j + 8 > end) {
+                    j = end - 8;
+                    at.seek(c, j);
+                }
             }
+            at.next(s, c, &tu, &tv);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), copyTexels8<LINEAR, REPEAT>(s, copy, tu, tv));
         }
-        at.next(s, c, &tu, &tv);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), copyTexels8<LINEAR, REPEAT>(s, copy, tu, tv));
+    }
+    if (j < count) {
+        int last = j & ~3;
+        if (count - last > 4)
+            last = std::min(j, end - 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), copyTexels4<LINEAR, PERSP, REPEAT>(s, copy, c, last));
     }
 }
 
