@@ -39,6 +39,14 @@ constexpr bool isHighIndex(int format) { return format == GS_TEXEL_T8H || format
 constexpr uint32_t highIndexShift(int format) { return format == GS_TEXEL_T4HH ? 28 : 24; }
 constexpr uint32_t highIndexMask(int format) { return format == GS_TEXEL_T8H ? 255 : 15; }
 
+// Colours in the palette of a format (0: none).
+constexpr int paletteEntries(int format)
+{
+    return format == GS_TEXEL_T8 || format == GS_TEXEL_T8H ? 256
+         : format == GS_TEXEL_T4 || format == GS_TEXEL_T4HL || format == GS_TEXEL_T4HH ? 16
+                                                                                       : 0;
+}
+
 // The largest texture copied: 512 x 512 texels.
 constexpr size_t kMostCopyWords = size_t{515} * 515;
 
@@ -1541,21 +1549,14 @@ struct GsTexelCopy {
 
 namespace {
 
-constexpr int paletteEntries(int format)
-{
-    return format == GS_TEXEL_T8 || format == GS_TEXEL_T8H ? 256
-         : format == GS_TEXEL_T4 || format == GS_TEXEL_T4HL || format == GS_TEXEL_T4HH ? 16
-                                                                                       : 0;
-}
-
 // Each thread's copies: sets of a few, found by the texture's address, the
 // one used longest ago in a set making room for a new texture. A match
 // frame fetches from some hundred textures; its streamed ones are written
 // anew every frame, and copied again the first time they are worth it.
 struct CopyCache {
     static constexpr int kSets = 64, kWays = 4;
-    // Words a thread keeps: a match frame's copies several times over.
-    static constexpr size_t kMostWords = size_t{3} << 20;
+    // Words a thread keeps (4 MB): a match frame's copies a few times over.
+    static constexpr size_t kMostWords = size_t{1} << 20;
     GsTexelCopy copies[kSets][kWays];
     size_t words = 0;
     uint64_t uses = 0, made = 0;
@@ -1785,7 +1786,8 @@ void gsTexelPrepare(GsTexelSampler& s)
     const uint64_t end = first + (lastPage + 1) * GS_PAGE_BYTES;
     s.firstPage = static_cast<uint32_t>(first / GS_PAGE_BYTES);
     s.lastPage = static_cast<uint32_t>((end - 1) / GS_PAGE_BYTES);
-    s.copyable = s.wraps != WRAPS_ANY && end <= GS_LOCAL_MEMORY_BYTES && gsTexelCopyWords(s) <= kMostCopyWords;
+    s.copyable = s.wraps != WRAPS_ANY && end <= GS_LOCAL_MEMORY_BYTES && gsTexelCopyWords(s) <= kMostCopyWords &&
+                 (paletteEntries(s.format) == 0 || s.palette);
     s.copy = nullptr;
     s.copyEpoch = 0;
     // A vector at a time: a state is prepared for every primitive that
