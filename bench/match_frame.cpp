@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -320,31 +321,27 @@ BENCHMARK(BM_MatchFrameThreads)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(b
 // counted (drawing threads just started, or a frame with no drawing of the
 // last one's left to overlap). Reported: each count's median and 90th
 // percentile and their ratio, N threads over one (the scaling's inverse).
-void MatchFrameScaling(benchmark::State& state, int threads)
+// Live-play frames in blocks of kBlock, alternately of two kinds: `use`
+// sets up kind 0 or 1 before each block, whose first frame is not counted.
+// False when the match did not reach live play.
+bool AlternatingFrames(benchmark::State& state, const std::function<void(int)>& use, std::vector<double> (&frames)[2],
+                       std::vector<double> (&processor)[2], cReferenceLoop& reference)
 {
     constexpr int kBlock = 6;
-    pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
-    gsSetDrawingThreads(1);
-    HoldToOneCore();
+    use(0);
     cMatchDriver* driver = Driver(state);
     if (driver == nullptr)
-        return;
+        return false;
     if (!driver->InMatch() && !EnterMatch(*driver)) {
         state.SkipWithError("the match did not reach live play");
-        return;
+        return false;
     }
-    std::vector<double> frames[2], processor[2];
-    cReferenceLoop reference;
     int block = 0, inBlock = 0;
     for (auto _ : state) {
         if (inBlock == kBlock) {
             inBlock = 0;
             block ^= 1;
-            // The drawing threads start on every core the process has; the
-            // game's thread goes back to its own once they have.
-            pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
-            gsSetDrawingThreads(block ? threads : 1);
-            HoldToOneCore();
+            use(block);
         }
         double seconds = 0.0, blank = 0.0, ownSeconds = 0.0;
         if (!RunLiveFrame(state, *driver, &seconds, &blank, &ownSeconds))
@@ -357,8 +354,22 @@ void MatchFrameScaling(benchmark::State& state, int threads)
         if ((frames[0].size() + frames[1].size()) % 8 == 0)
             reference.Sample();
     }
-    gsSetDrawingThreads(1);
-    if (frames[0].empty() || frames[1].empty())
+    use(0);
+    return !frames[0].empty() && !frames[1].empty();
+}
+
+void MatchFrameScaling(benchmark::State& state, int threads)
+{
+    std::vector<double> frames[2], processor[2];
+    cReferenceLoop reference;
+    const auto use = [threads](int block) {
+        // The drawing threads start on every core the process has; the
+        // game's thread goes back to its own once they have.
+        pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
+        gsSetDrawingThreads(block ? threads : 1);
+        HoldToOneCore();
+    };
+    if (!AlternatingFrames(state, use, frames, processor, reference))
         return;
     const double one = Median(frames[0]), many = Median(frames[1]);
     state.counters["one_median_us"] = one;
@@ -373,6 +384,31 @@ void MatchFrameScaling(benchmark::State& state, int threads)
 }
 void BM_MatchFrameScaling(benchmark::State& state) { MatchFrameScaling(state, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_MatchFrameScaling)->Arg(2)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// The texel fetch with its copies of textures and without, on one core, on
+// the same stretch of play and under the same load: each kind's median and
+// 90th percentile, and the ratio of the medians.
+void BM_MatchFrameCopies(benchmark::State& state)
+{
+    std::vector<double> frames[2], processor[2];
+    cReferenceLoop reference;
+    const auto use = [](int block) {
+        pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &StartingCores());
+        gsSetDrawingThreads(1);
+        HoldToOneCore();
+        gsTexelUseCopies(block ? GS_COPIES_NONE : GS_COPIES_WORTHWHILE);
+    };
+    if (!AlternatingFrames(state, use, frames, processor, reference))
+        return;
+    const double with = Median(frames[0]), without = Median(frames[1]);
+    state.counters["copies_median_us"] = with;
+    state.counters["copies_p90_us"] = Percentile(frames[0], 0.9);
+    state.counters["none_median_us"] = without;
+    state.counters["none_p90_us"] = Percentile(frames[1], 0.9);
+    state.counters["copies_over_none"] = with / without;
+    reference.Report(state, with);
+}
+BENCHMARK(BM_MatchFrameCopies)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 // For instruction counts: nothing drawn from the start, fewer frames.
 void BM_MatchFrameNoRasterAtAll(benchmark::State& state) { MatchFrame(state, false, false); }
