@@ -358,6 +358,16 @@ bool AlternatingFrames(benchmark::State& state, const std::function<void(int)>& 
     return !frames[0].empty() && !frames[1].empty();
 }
 
+// Each kind's median and 90th percentile, as <name>_median_us and _p90_us.
+void ReportKinds(benchmark::State& state, const std::vector<double> (&frames)[2], const std::string& first,
+                 const std::string& second)
+{
+    state.counters[first + "_median_us"] = Median(frames[0]);
+    state.counters[first + "_p90_us"] = Percentile(frames[0], 0.9);
+    state.counters[second + "_median_us"] = Median(frames[1]);
+    state.counters[second + "_p90_us"] = Percentile(frames[1], 0.9);
+}
+
 void MatchFrameScaling(benchmark::State& state, int threads)
 {
     std::vector<double> frames[2], processor[2];
@@ -371,11 +381,8 @@ void MatchFrameScaling(benchmark::State& state, int threads)
     };
     if (!AlternatingFrames(state, use, frames, processor, reference))
         return;
+    ReportKinds(state, frames, "one", "n");
     const double one = Median(frames[0]), many = Median(frames[1]);
-    state.counters["one_median_us"] = one;
-    state.counters["one_p90_us"] = Percentile(frames[0], 0.9);
-    state.counters["n_median_us"] = many;
-    state.counters["n_p90_us"] = Percentile(frames[1], 0.9);
     state.counters["n_over_one"] = many / one;
     // The game's thread's own processor time in the threaded frames: near
     // n_median_us, the frame waits for that thread, not for the drawing.
@@ -400,11 +407,8 @@ void BM_MatchFrameCopies(benchmark::State& state)
     };
     if (!AlternatingFrames(state, use, frames, processor, reference))
         return;
+    ReportKinds(state, frames, "copies", "none");
     const double with = Median(frames[0]), without = Median(frames[1]);
-    state.counters["copies_median_us"] = with;
-    state.counters["copies_p90_us"] = Percentile(frames[0], 0.9);
-    state.counters["none_median_us"] = without;
-    state.counters["none_p90_us"] = Percentile(frames[1], 0.9);
     state.counters["copies_over_none"] = with / without;
     reference.Report(state, with);
 }

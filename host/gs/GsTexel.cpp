@@ -1111,6 +1111,18 @@ AVX2_INLINE bool pairTexels8(const GsTexelSampler& s, int32_t first, int j, cons
     return true;
 }
 
+// A perspective run's group of eight from pixel j that would write past
+// the run's last group of eight (ending at `end`) is moved back to end
+// there, its earlier pixels fetched again.
+template <bool ONE_Q>
+AVX2_INLINE void keepInRun(Coords8<true, ONE_Q>& at, const GsTexelCoords& c, int end, int& j)
+{
+    if (j + 8 > end) {
+        j = end - 8;
+        at.seek(c, j);
+    }
+}
+
 // Texels of the run's groups of eight from pixel `first` on, while more
 // than four pixels are left; returns the first pixel not done. A group
 // that would write past the run's last group of eight (a perspective run
@@ -1178,12 +1190,8 @@ AVX2_INLINE int groupRun(const GsTexelSampler& s, const GsTexelCoords& c, int fi
         }
     }
     for (__m256i tu, tv; count - j > 4; j += 8) {
-        if constexpr (PERSP) {
-            if (j + 8 > end) {
-                j = end - 8;
-                at.seek(c, j);
-            }
-        }
+        if constexpr (PERSP)
+            keepInRun(at, c, end, j);
         at.next(s, c, &tu, &tv);
         if constexpr (PERSP && LINEAR && SHARES == SHARES_ROWS) {
             __m256i texels;
@@ -1413,12 +1421,8 @@ AVX2_INLINE void copyRun(const GsTexelSampler& s, const uint32_t* copy, const Gs
     if (count - j > 4) {
         Coords8<PERSP, ONE_Q> at(c, j);
         for (__m256i tu, tv; count - j > 4; j += 8) {
-            if constexpr (PERSP) {
-                if (j + 8 > end) {
-                    j = end - 8;
-                    at.seek(c, j);
-                }
-            }
+            if constexpr (PERSP)
+                keepInRun(at, c, end, j);
             at.next(s, c, &tu, &tv);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), copyTexels8<LINEAR, REPEAT>(s, copy, tu, tv));
         }
