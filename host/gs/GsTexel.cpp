@@ -47,6 +47,10 @@ constexpr int paletteEntries(int format)
                                                                                        : 0;
 }
 
+// The words of a sampler's copy (see GsTexelCopies), with room for the 8
+// its rows' last stores may write past it.
+inline size_t copyWords(const GsTexelSampler& s) { return size_t{s.widthMask + 3} * (s.heightMask + 3) + 8; }
+
 // The largest texture copied: 512 x 512 texels.
 constexpr size_t kMostCopyWords = size_t{515} * 515;
 
@@ -1308,7 +1312,7 @@ AVX2_FN void blockAvx2(const GsTexelSampler& s, const GsTexelCoords& c, int coun
 }
 
 // ---------------------------------------------------------------------------
-// Fetches from a resolved copy (see gsTexelResolve): the same coordinates,
+// Fetches from a resolved copy (see GsTexelCopies in GsTexel.h): the same coordinates,
 // weights and mix as the fetches above, from texel words laid out row by
 // row with a column and a row more on either side. Where the wrap leaves
 // the corners of a pixel's left column the copy's column is the wrapped one
@@ -1533,11 +1537,16 @@ void updateCopiesOn() { gCopiesOn = gCopies != GS_COPIES_NONE && gBlocks == kAvx
 #if defined(__SSE2__)
 
 // What a copy is of, the copy, and how far it is still the texture's.
-struct GsTexelCopy {
+struct GsTexelCopyKey {
     uint32_t base = 0, pagesPerRow = 0, widthMask = 0, heightMask = 0;
     int format = -1, wraps = 0;
     uint32_t ta0 = 0, ta1 = 0;
     bool aem = false;
+    bool operator==(const GsTexelCopyKey&) const = default;
+};
+
+struct GsTexelCopy {
+    GsTexelCopyKey key;
     uint32_t firstPage = 0, lastPage = 0;
     // An indexed texture's palette when it was copied, and the key of the
     // last palette found to hold the same colours.
@@ -1576,10 +1585,9 @@ CopyCache& copyCache()
     return *tCopies;
 }
 
-bool sameTexture(const GsTexelCopy& c, const GsTexelSampler& s)
+GsTexelCopyKey keyOf(const GsTexelSampler& s)
 {
-    return c.base == s.base && c.format == s.format && c.widthMask == s.widthMask && c.heightMask == s.heightMask &&
-           c.pagesPerRow == s.pagesPerRow && c.wraps == s.wraps && c.ta0 == s.ta0 && c.ta1 == s.ta1 && c.aem == s.aem;
+    return {s.base, s.pagesPerRow, s.widthMask, s.heightMask, s.format, s.wraps, s.ta0, s.ta1, s.aem};
 }
 
 // Whether the copy was made with the sampler's palette: the same key means
@@ -1612,24 +1620,17 @@ __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
     CopyCache& cache = copyCache();
     GsTexelCopy* set = cache.copies[(s.base ^ (s.base >> 6) ^ (s.base >> 12) ^ static_cast<uint32_t>(s.format)) %
                                     CopyCache::kSets];
+    const GsTexelCopyKey key = keyOf(s);
     GsTexelCopy* e = nullptr;
     for (int w = 0; w < CopyCache::kWays && !e; ++w)
-        if (sameTexture(set[w], s))
+        if (set[w].key == key)
             e = &set[w];
     if (!e) {
         e = &set[0];
         for (int w = 1; w < CopyCache::kWays; ++w)
             if (set[w].lastUse < e->lastUse)
                 e = &set[w];
-        e->base = s.base;
-        e->pagesPerRow = s.pagesPerRow;
-        e->widthMask = s.widthMask;
-        e->heightMask = s.heightMask;
-        e->format = s.format;
-        e->wraps = s.wraps;
-        e->ta0 = s.ta0;
-        e->ta1 = s.ta1;
-        e->aem = s.aem;
+        e->key = key;
         e->firstPage = s.firstPage;
         e->lastPage = s.lastPage;
         e->made = false;
@@ -1651,7 +1652,7 @@ __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
 __attribute__((noinline)) void makeCopy(GsTexelCopy& e, const GsTexelSampler& s)
 {
     CopyCache& cache = copyCache();
-    const size_t words = gsTexelCopyWords(s);
+    const size_t words = copyWords(s);
     if (e.capacity < words) {
         freeCopy(cache, e);
         while (cache.words + words > CopyCache::kMostWords) {
@@ -1693,7 +1694,7 @@ __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int co
     GsTexelCopy& e = const_cast<GsTexelCopy&>(*s.copy);
     if (!e.made) {
         e.fetched += static_cast<uint64_t>(count);
-        if (gCopies != GS_COPIES_ALWAYS && e.fetched * 4 < gsTexelCopyWords(s))
+        if (gCopies != GS_COPIES_ALWAYS && e.fetched * 4 < copyWords(s))
             return nullptr;
         makeCopy(e, s);
         s.copyEpoch = gsMemoryEpoch;
@@ -1732,13 +1733,6 @@ void gsTexelUseCopies(GsTexelCopies use)
 
 uint64_t gsTexelCopiesMade() { return tCopies ? tCopies->made : 0; }
 
-size_t gsTexelCopyWords(const GsTexelSampler& s) { return size_t{s.widthMask + 3} * (s.heightMask + 3) + 8; }
-
-void gsTexelResolve(const GsTexelSampler& s, uint32_t* out)
-{
-    if (gHasAvx2)
-        kResolves[s.format][s.wraps == WRAPS_CLAMP](s, out);
-}
 
 #else
 
@@ -1746,8 +1740,6 @@ bool gsTexelHasAvx2() { return false; }
 void gsTexelForceSse(bool) {}
 void gsTexelUseCopies(GsTexelCopies) {}
 uint64_t gsTexelCopiesMade() { return 0; }
-size_t gsTexelCopyWords(const GsTexelSampler& s) { return size_t{s.widthMask + 3} * (s.heightMask + 3) + 8; }
-void gsTexelResolve(const GsTexelSampler&, uint32_t*) {}
 
 #endif
 
@@ -1790,7 +1782,7 @@ void gsTexelPrepare(GsTexelSampler& s)
     const uint64_t end = first + (lastPage + 1) * GS_PAGE_BYTES;
     s.firstPage = static_cast<uint32_t>(first / GS_PAGE_BYTES);
     s.lastPage = static_cast<uint32_t>((end - 1) / GS_PAGE_BYTES);
-    s.copyable = s.wraps != WRAPS_ANY && end <= GS_LOCAL_MEMORY_BYTES && gsTexelCopyWords(s) <= kMostCopyWords &&
+    s.copyable = s.wraps != WRAPS_ANY && end <= GS_LOCAL_MEMORY_BYTES && copyWords(s) <= kMostCopyWords &&
                  (paletteEntries(s.format) == 0 || s.palette);
     s.copy = nullptr;
     s.copyEpoch = 0;

@@ -38,7 +38,7 @@ struct GsTexelSampler {
     int kind;                // the fetch for all of the above, found once by gsTexelPrepare
     uint64_t paletteKey;     // what the indexed formats' palette was built from (0: none)
     // Whether the texture may be fetched from a resolved copy (see
-    // gsTexelResolve): set by gsTexelPrepare where the copies serve its
+    // GsTexelCopies): set by gsTexelPrepare where the copies serve its
     // format, wraps and size, cleared by a state that draws into it.
     bool copyable;
     uint32_t firstPage, lastPage;   // the pages of local memory the texture lies in
@@ -116,10 +116,6 @@ enum GsTexelCopies { GS_COPIES_NONE, GS_COPIES_WORTHWHILE, GS_COPIES_ALWAYS };
 void gsTexelUseCopies(GsTexelCopies use);
 // Copies made so far by the calling thread, for measuring and tests.
 uint64_t gsTexelCopiesMade();
-// The words of a sampler's copy, and the copy itself (room for 8 more words,
-// which it may write); for the formats, wraps and sizes the copies serve.
-size_t gsTexelCopyWords(const GsTexelSampler& sampler);
-void gsTexelResolve(const GsTexelSampler& sampler, uint32_t* out);
 
 // In-page texel offset of a format as the XOR of its x and y parts, three
 // bits of the in-page coordinate to a table of 8: the swizzle only moves and
