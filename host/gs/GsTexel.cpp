@@ -1,6 +1,7 @@
 #include "host/gs/GsTexel.h"
 
 #include "host/gs/GsMemory.h"
+#include "host/ee/ee.h"
 
 #include <algorithm>
 #include <array>
@@ -1574,15 +1575,36 @@ struct CopyCache {
     size_t words = 0;
     uint64_t uses = 0, made = 0;
 };
-// On the heap, made by a thread's first look for a copy: every thread of the
-// program would otherwise carry its room.
-thread_local std::unique_ptr<CopyCache> tCopies;
+// Made by a thread's first look for a copy (every thread of the program
+// would otherwise carry its room), in the system heap like all that the
+// copies hold: on the game's own thread, operator new would take them from
+// the game's pool 0. Freed when the thread ends, and not made again: what
+// the thread draws after that (the game's thread finishes the queued drawing
+// as the program exits, once its thread's objects are gone) reads the
+// textures themselves.
+constinit thread_local CopyCache* tCopies = nullptr;
+constinit thread_local bool tCopiesGone = false;
+struct CopiesOwner {
+    bool owns = false;
+    ~CopiesOwner()
+    {
+        delete tCopies;
+        tCopies = nullptr;
+        tCopiesGone = true;
+        // Samplers still pointing into the cache look again, and find none.
+        ++gsMemoryEpoch;
+    }
+};
+thread_local CopiesOwner tCopiesOwner;
 
-CopyCache& copyCache()
+CopyCache* copyCache()
 {
-    if (!tCopies)
-        tCopies.reset(new CopyCache);
-    return *tCopies;
+    if (!tCopies && !tCopiesGone) {
+        eeHostHeap hostHeap;
+        tCopies = new CopyCache;
+        tCopiesOwner.owns = true;
+    }
+    return tCopies;
 }
 
 GsTexelCopyKey keyOf(const GsTexelSampler& s)
@@ -1614,10 +1636,14 @@ void freeCopy(CopyCache& cache, GsTexelCopy& c)
 }
 
 // The entry for a sampler's texture, out of date where its memory has been
-// written since its copy was made, or its palette is another.
+// written since its copy was made, or its palette is another; none once the
+// thread's copies are gone.
 __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
 {
-    CopyCache& cache = copyCache();
+    CopyCache* const found = copyCache();
+    if (!found)
+        return nullptr;
+    CopyCache& cache = *found;
     GsTexelCopy* set = cache.copies[(s.base ^ (s.base >> 6) ^ (s.base >> 12) ^ static_cast<uint32_t>(s.format)) %
                                     CopyCache::kSets];
     const GsTexelCopyKey key = keyOf(s);
@@ -1651,7 +1677,7 @@ __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
 // used longest ago.
 __attribute__((noinline)) void makeCopy(GsTexelCopy& e, const GsTexelSampler& s)
 {
-    CopyCache& cache = copyCache();
+    CopyCache& cache = *tCopies;
     const size_t words = copyWords(s);
     if (e.capacity < words) {
         freeCopy(cache, e);
@@ -1665,6 +1691,7 @@ __attribute__((noinline)) void makeCopy(GsTexelCopy& e, const GsTexelSampler& s)
                 break;
             freeCopy(cache, *oldest);
         }
+        eeHostHeap hostHeap;
         e.texels.reset(new uint32_t[words]);
         e.capacity = words;
         cache.words += words;
@@ -1689,6 +1716,8 @@ __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int co
 {
     if (s.copyEpoch != gsMemoryEpoch) {
         s.copy = copyEntry(s);
+        if (!s.copy)
+            return nullptr;
         s.copyEpoch = gsMemoryEpoch;
     }
     GsTexelCopy& e = const_cast<GsTexelCopy&>(*s.copy);

@@ -8,6 +8,7 @@
 // worth it, and with any number of drawing threads.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "host/gs/GsBands.h"
 #include "host/gs/GsRaster.h"
 #include "host/gs/GsTexel.h"
+#include "bWare/inc/bMemory.h"
+#include "tests/common/ProgramOfItsOwn.h"
 #include "tests/host/gs/raster_scene.h"
 
 using namespace rastertest;
@@ -494,3 +497,64 @@ TEST_P(TexelCopies, DrawingThreadsDrawWhatOneThreadDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(Raster, TexelCopies, ::testing::ValuesIn(kCases), caseName);
+
+namespace {
+
+// What the exit handler below compares its drawing with.
+const Case kExitCase{GS_PSMT8, GS_WRAP_CLAMP, true, CLUT};
+const std::vector<uint32_t>* gPlainFrame = nullptr;
+
+// Draws as the game's thread does while the program ends, after that
+// thread's own objects are gone: exits 0 when the frame is the plain
+// fetch's, 3 when it is not.
+void drawAtExit()
+{
+    const Drawn copied = draw(kExitCase, GS_COPIES_ALWAYS);
+    std::_Exit(copied.frame == *gPlainFrame ? 0 : 3);
+}
+
+} // namespace
+
+// The copies are the host's own: made on the game's thread, they leave the
+// game's heap (pool 0) as it was, and where the game's buffers fall with it.
+TEST(TexelCopiesHeap, CopiesMadeOnTheGamesThreadLeaveItsHeapAsItWas)
+{
+    if (!gsTexelHasAvx2())
+        GTEST_SKIP() << "the texel fetch keeps copies only with AVX2";
+    // The thread's first copy makes its cache: in a program that has drawn
+    // nothing yet.
+    if (RunInAProgramOfItsOwn())
+        return;
+    const Case c{GS_PSMCT32, GS_WRAP_REPEAT, true, UPLOAD};
+    // What the GS keeps from its first drawing is taken before counting.
+    { const Drawn warm = draw(c, GS_COPIES_NONE); }
+    const int before = bCountFreeMemory(0);
+    uint64_t made = 0;
+    {
+        const Drawn copied = draw(c, GS_COPIES_ALWAYS);
+        made = copied.copiesMade;
+    }
+    EXPECT_GE(made, uint64_t(kTiles));
+    EXPECT_EQ(bCountFreeMemory(0), before);
+    gsTexelUseCopies(GS_COPIES_WORTHWHILE);
+}
+
+// As the program exits, the game's thread draws what is still queued for
+// the drawing threads, after its thread's objects (its copies among them)
+// are gone: that drawing reads the textures themselves, and draws the same.
+TEST(TexelCopiesHeap, DrawingAsTheProgramEndsReadsTheTexturesThemselves)
+{
+    if (!gsTexelHasAvx2())
+        GTEST_SKIP() << "the texel fetch keeps copies only with AVX2";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gPlainFrame = new std::vector<uint32_t>(draw(kExitCase, GS_COPIES_NONE).frame);
+            // Copies made, and the sampler left pointing at one.
+            if (draw(kExitCase, GS_COPIES_ALWAYS).copiesMade == 0)
+                std::_Exit(4);
+            std::atexit(drawAtExit);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
