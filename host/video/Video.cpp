@@ -84,9 +84,13 @@ std::vector<int> gScreenshotState;
 std::vector<uint32_t> gPicture, gDrawing, gShown;
 
 // What the TV shows now: the display readout, or black at the game's size
-// when no read circuit is on.
+// when no read circuit is on. The picture and what the readout takes to make
+// it are the host's, in the system heap: on the game's thread they would
+// otherwise come from its pool 0, and the window's pictures, made at its
+// first blanks and kept, would move where the game's buffers fall.
 void readPicture(std::vector<uint32_t>* rgba, int* w, int* h)
 {
+    eeHostHeap hostHeap;
     {
         std::lock_guard<std::recursive_mutex> lock(dmaMachineMutex());
         if (gsReadDisplay(rgba, w, h))

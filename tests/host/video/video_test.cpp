@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bWare/inc/bMemory.h"
 #include "host/ee/ee.h"
 #include "host/gs/GsSynthesizer.h"
 #include "host/video/Png.h"
 #include "host/video/Video.h"
+#include "tests/common/ProgramOfItsOwn.h"
 
 namespace {
 
@@ -509,6 +511,36 @@ TEST(VideoWindow, BlanksNeverWaitForTheWindowAndItShowsTheLastPicture)
     EXPECT_EQ(videoWindowPresents() - presents, 1);
     closeWindowAndStartAgain();
     EXPECT_FALSE(videoWindowOpen());
+}
+
+// The pictures read out for the window are the host's own: however many
+// are read out and handed to the window's thread, the game's heap (pool 0)
+// is left as it was, and where the game's buffers fall with it.
+TEST(VideoWindow, ReadOutsLeaveTheGamesHeapAsItWas)
+{
+    // The window's pictures are made at its first blanks: in a program
+    // that has had no window yet.
+    if (RunInAProgramOfItsOwn())
+        return;
+    bool open = false;
+    {
+        // The program opens its window before the game's memory exists.
+        eeHostHeap hostHeap;
+        open = openDisplaylessWindow();
+    }
+    if (!open)
+        GTEST_SKIP() << "SDL could not open even a display-less window here";
+    const int before = bCountFreeMemory(0);
+    const long readOuts = videoWindowReadOuts();
+    for (uint32_t i = 0; i < 6; ++i) {
+        showPicture(200 + i);
+        videoOnVBlank();
+        videoWindowPresents();
+    }
+    const int after = bCountFreeMemory(0);
+    EXPECT_EQ(videoWindowReadOuts() - readOuts, 6);
+    closeWindowAndStartAgain();
+    EXPECT_EQ(after, before);
 }
 
 } // namespace
