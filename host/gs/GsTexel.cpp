@@ -1584,6 +1584,8 @@ struct CopyCache {
 // textures themselves.
 constinit thread_local CopyCache* tCopies = nullptr;
 constinit thread_local bool tCopiesGone = false;
+// The owner's destructor runs at the thread's end only once the thread has
+// touched it: copyCache sets `owns` when it makes the cache.
 struct CopiesOwner {
     bool owns = false;
     ~CopiesOwner()
