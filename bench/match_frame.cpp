@@ -283,10 +283,10 @@ void MatchFrame(benchmark::State& state, bool raster, bool rasterWarmUp = true, 
         state.counters["d:parts"] = static_cast<double>(after.queuedParts - waitsBefore.queuedParts) / n;
         state.counters["d:helped_parts"] = static_cast<double>(after.helpedParts - waitsBefore.helpedParts) / n;
     }
-    // Textures copied for the texel fetch a frame, on one drawing thread
-    // (the frame's own): those written since their last copy are copied
-    // again.
-    if (raster && threads == 1 && !frames.empty())
+    // Textures copied for the texel fetch a frame, by every drawing thread
+    // together (each copy serves them all): those written since their last
+    // copy are copied again.
+    if (raster && !frames.empty())
         state.counters["copies"] = static_cast<double>(gsTexelCopiesMade() - copiesBefore) / static_cast<double>(frames.size());
     // What the frame drew is in memory before the next run goes on in it.
     gsSetDrawingThreads(1);

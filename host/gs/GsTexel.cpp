@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1537,7 +1541,7 @@ void updateCopiesOn() { gCopiesOn = gCopies != GS_COPIES_NONE && gBlocks == kAvx
 
 #if defined(__SSE2__)
 
-// What a copy is of, the copy, and how far it is still the texture's.
+// What a copy is of.
 struct GsTexelCopyKey {
     uint32_t base = 0, pagesPerRow = 0, widthMask = 0, heightMask = 0;
     int format = -1, wraps = 0;
@@ -1546,34 +1550,140 @@ struct GsTexelCopyKey {
     bool operator==(const GsTexelCopyKey&) const = default;
 };
 
+namespace {
+
+// A texture's copy: made by one thread, then only read, by every thread
+// that draws from the texture while its pages hold what was copied. Freed
+// by the last of its holders (the shared table and the threads' caches).
+struct SharedCopy {
+    uint64_t stamp = 0;        // gsWatchPages' when made
+    uint64_t paletteKey = 0;   // the palette it was made with (indexed formats)
+    uint32_t palette[256];
+    size_t words = 0;
+    std::atomic<uint32_t> holders{1};
+    std::unique_ptr<uint32_t[]> texels;
+};
+
+void letGo(SharedCopy* c)
+{
+    if (c && c->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete c;
+}
+
+// Whether a copy was made with the palette a sampler reads through: the
+// same key means the same colours; a match loads its CLUTs anew every
+// frame, mostly with the same colours, so other keys are compared colour
+// by colour.
+bool samePalette(const SharedCopy& c, uint64_t knownKey, const GsTexelSampler& s)
+{
+    const int entries = paletteEntries(s.format);
+    return entries == 0 || knownKey == s.paletteKey ||
+           std::memcmp(c.palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries)) == 0;
+}
+
+// Whether none of the texture's pages was written since the copy was made.
+bool pagesAsCopied(const SharedCopy& c, const GsTexelSampler& s)
+{
+    return gsPagesStamp(s.firstPage, s.lastPage) <= c.stamp;
+}
+
+uint32_t setOf(const GsTexelSampler& s, uint32_t sets)
+{
+    return (s.base ^ (s.base >> 6) ^ (s.base >> 12) ^ static_cast<uint32_t>(s.format)) % sets;
+}
+
+GsTexelCopyKey keyOf(const GsTexelSampler& s)
+{
+    return {s.base, s.pagesPerRow, s.widthMask, s.heightMask, s.format, s.wraps, s.ta0, s.ta1, s.aem};
+}
+
+// The latest copy of each texture and palette, for every drawing thread: a
+// texture that several threads' stripes fetch from is copied once, by the
+// first of them to find it worth it, while the others read the texture
+// itself until the copy is there. Threads a CLUT load apart (it waits for no
+// drawing) each find their palette's. Sets of a few by the texture's
+// address, as the threads' caches; the one used longest ago makes room.
+// Made at start and never destroyed: drawing may go on as the program
+// exits.
+struct CopyTable {
+    static constexpr int kSets = 64, kWays = 4;
+    // Words it holds (4 MB): a match frame's copies a few times over.
+    static constexpr size_t kMostWords = size_t{1} << 20;
+    struct Slot {
+        GsTexelCopyKey key;
+        SharedCopy* copy = nullptr;   // held by the table
+        bool making = false;          // a thread is making copy (its palette set)
+        uint64_t lastUse = 0;
+    };
+    std::mutex lock;
+    Slot slots[kSets][kWays];
+    size_t words = 0;
+    uint64_t uses = 0;
+};
+static_assert(std::is_trivially_destructible_v<std::mutex>, "the table outlives the program's objects");
+constinit CopyTable gTable;
+// Moves on with every copy the table takes: a thread that found no copy
+// of a texture there looks again only then.
+std::atomic<uint64_t> gTableVersion{1};
+std::atomic<uint64_t> gCopiesMade{0};
+
+// A texture's set in the table: palettes apart, so that the copies of one
+// texture with many palettes do not push each other out.
+CopyTable::Slot* tableSet(const GsTexelSampler& s)
+{
+    uint32_t set = setOf(s, CopyTable::kSets);
+    if (const int entries = paletteEntries(s.format))
+        set ^= (s.palette[1] ^ (s.palette[1] >> 8) ^ s.palette[entries - 1] ^ (s.palette[entries - 1] >> 16)) %
+               CopyTable::kSets;
+    return gTable.slots[set];
+}
+
+// The slot for a texture and the sampler's palette, or null; under the
+// table's lock.
+CopyTable::Slot* tableSlot(const GsTexelSampler& s, const GsTexelCopyKey& key)
+{
+    for (CopyTable::Slot& slot : std::span(tableSet(s), CopyTable::kWays))
+        if (slot.copy && slot.key == key && samePalette(*slot.copy, slot.copy->paletteKey, s))
+            return &slot;
+    return nullptr;
+}
+
+void dropFromTable(CopyTable::Slot& slot)
+{
+    if (slot.copy)
+        gTable.words -= slot.copy->words;
+    letGo(slot.copy);
+    slot.copy = nullptr;
+}
+
+} // namespace
+
+// A thread's entry for a texture: the copy it reads, held while it is the
+// texture's, and how much was fetched without one.
 struct GsTexelCopy {
     GsTexelCopyKey key;
-    uint32_t firstPage = 0, lastPage = 0;
-    // An indexed texture's palette when it was copied, and the key of the
-    // last palette found to hold the same colours.
-    uint64_t paletteKey = 0;
-    uint32_t palette[256];
-    std::unique_ptr<uint32_t[]> texels;
-    size_t capacity = 0;    // words held by texels
-    bool made = false;
-    uint64_t stamp = 0;     // gsWatchPages' when made
-    uint64_t fetched = 0;   // pixels fetched without it since it was last made or found out of date
+    SharedCopy* shared = nullptr;
+    const uint32_t* texels = nullptr;   // shared's, while the thread reads it
+    uint64_t paletteKey = 0;            // the last palette found to hold shared's colours
+    uint64_t fetched = 0;   // pixels fetched without a copy since it last had or lost one
+    uint64_t tableSeen = 0; // gTableVersion when the table last had none for it
     uint64_t lastUse = 0;
 };
 
 namespace {
 
-// Each thread's copies: sets of a few, found by the texture's address, the
+// Each thread's entries: sets of a few, found by the texture's address, the
 // one used longest ago in a set making room for a new texture. A match
 // frame fetches from some hundred textures; its streamed ones are written
 // anew every frame, and copied again the first time they are worth it.
 struct CopyCache {
     static constexpr int kSets = 64, kWays = 4;
-    // Words a thread keeps (4 MB): a match frame's copies a few times over.
+    // Words of copies a thread holds (4 MB): those the table has let go of
+    // live on until their threads let go of them too.
     static constexpr size_t kMostWords = size_t{1} << 20;
     GsTexelCopy copies[kSets][kWays];
     size_t words = 0;
-    uint64_t uses = 0, made = 0;
+    uint64_t uses = 0;
 };
 // Made by a thread's first look for a copy (every thread of the program
 // would otherwise carry its room), in the system heap like all that the
@@ -1584,12 +1694,30 @@ struct CopyCache {
 // textures themselves.
 constinit thread_local CopyCache* tCopies = nullptr;
 constinit thread_local bool tCopiesGone = false;
+
+void release(CopyCache& cache, GsTexelCopy& e)
+{
+    if (!e.shared)
+        return;
+    cache.words -= e.shared->words;
+    letGo(e.shared);
+    e.shared = nullptr;
+    e.texels = nullptr;
+    e.fetched = 0;
+    // Samplers still pointing at its texels look again.
+    ++gsMemoryEpoch;
+}
+
 // The owner's destructor runs at the thread's end only once the thread has
 // touched it: copyCache sets `owns` when it makes the cache.
 struct CopiesOwner {
     bool owns = false;
     ~CopiesOwner()
     {
+        if (tCopies)
+            for (auto& set : tCopies->copies)
+                for (GsTexelCopy& e : set)
+                    release(*tCopies, e);
         delete tCopies;
         tCopies = nullptr;
         tCopiesGone = true;
@@ -1609,45 +1737,16 @@ CopyCache* copyCache()
     return tCopies;
 }
 
-GsTexelCopyKey keyOf(const GsTexelSampler& s)
-{
-    return {s.base, s.pagesPerRow, s.widthMask, s.heightMask, s.format, s.wraps, s.ta0, s.ta1, s.aem};
-}
-
-// Whether the copy was made with the sampler's palette: the same key means
-// the same colours; palettes from another CLUT load are compared colour by
-// colour (a match loads its CLUTs anew every frame, mostly with the same
-// colours).
-bool samePalette(GsTexelCopy& c, const GsTexelSampler& s)
-{
-    const int entries = paletteEntries(s.format);
-    if (entries == 0 || c.paletteKey == s.paletteKey)
-        return true;
-    if (std::memcmp(c.palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries)) != 0)
-        return false;
-    c.paletteKey = s.paletteKey;
-    return true;
-}
-
-void freeCopy(CopyCache& cache, GsTexelCopy& c)
-{
-    cache.words -= c.capacity;
-    c.texels.reset();
-    c.capacity = 0;
-    c.made = false;
-}
-
-// The entry for a sampler's texture, out of date where its memory has been
-// written since its copy was made, or its palette is another; none once the
-// thread's copies are gone.
+// The thread's entry for a sampler's texture, its copy let go of where the
+// texture's memory has been written since it was made or its palette is
+// another; none once the thread's copies are gone.
 __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
 {
     CopyCache* const found = copyCache();
     if (!found)
         return nullptr;
     CopyCache& cache = *found;
-    GsTexelCopy* set = cache.copies[(s.base ^ (s.base >> 6) ^ (s.base >> 12) ^ static_cast<uint32_t>(s.format)) %
-                                    CopyCache::kSets];
+    GsTexelCopy* set = cache.copies[setOf(s, CopyCache::kSets)];
     const GsTexelCopyKey key = keyOf(s);
     GsTexelCopy* e = nullptr;
     for (int w = 0; w < CopyCache::kWays && !e; ++w)
@@ -1658,62 +1757,157 @@ __attribute__((noinline)) GsTexelCopy* copyEntry(const GsTexelSampler& s)
         for (int w = 1; w < CopyCache::kWays; ++w)
             if (set[w].lastUse < e->lastUse)
                 e = &set[w];
+        release(cache, *e);
         e->key = key;
-        e->firstPage = s.firstPage;
-        e->lastPage = s.lastPage;
-        e->made = false;
         e->fetched = 0;
+        e->tableSeen = 0;
         // Another sampler may still hold this entry for the texture it had.
         ++gsMemoryEpoch;
     }
     e->lastUse = ++cache.uses;
-    if (e->made && (gsPagesStamp(e->firstPage, e->lastPage) > e->stamp || !samePalette(*e, s))) {
-        e->made = false;
-        e->fetched = 0;
+    if (e->shared) {
+        if (pagesAsCopied(*e->shared, s) && samePalette(*e->shared, e->paletteKey, s))
+            e->paletteKey = s.paletteKey;
+        else
+            release(cache, *e);
     }
     return e;
 }
 
-// Makes an entry's copy from memory as it is now: its pages watched first,
-// so that any later write stamps them. Room is made by freeing the copies
-// used longest ago.
-__attribute__((noinline)) void makeCopy(GsTexelCopy& e, const GsTexelSampler& s)
+// The entry takes up a copy the table holds (held once more for it); the
+// thread lets go of the copies it used longest ago while it holds more than
+// its share.
+void takeUp(CopyCache& cache, GsTexelCopy& e, SharedCopy* c, uint64_t paletteKey)
 {
-    CopyCache& cache = *tCopies;
-    const size_t words = copyWords(s);
-    if (e.capacity < words) {
-        freeCopy(cache, e);
-        while (cache.words + words > CopyCache::kMostWords) {
-            GsTexelCopy* oldest = nullptr;
-            for (auto& set : cache.copies)
-                for (GsTexelCopy& c : set)
-                    if (c.capacity != 0 && (!oldest || c.lastUse < oldest->lastUse))
-                        oldest = &c;
-            if (!oldest)
-                break;
-            freeCopy(cache, *oldest);
-        }
-        eeHostHeap hostHeap;
-        e.texels.reset(new uint32_t[words]);
-        e.capacity = words;
-        cache.words += words;
-    }
-    e.stamp = gsWatchPages(e.firstPage, e.lastPage);
-    kResolves[s.format][s.wraps == WRAPS_CLAMP](s, e.texels.get());
-    if (const int entries = paletteEntries(s.format)) {
-        std::memcpy(e.palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries));
-        e.paletteKey = s.paletteKey;
-    }
-    e.made = true;
+    e.shared = c;
+    e.texels = c->texels.get();
+    e.paletteKey = paletteKey;
     e.fetched = 0;
-    ++cache.made;
-    // Copies freed: every sampler looks again.
+    cache.words += c->words;
+    while (cache.words > CopyCache::kMostWords) {
+        GsTexelCopy* oldest = nullptr;
+        for (auto& set : cache.copies)
+            for (GsTexelCopy& o : set)
+                if (o.shared && &o != &e && (!oldest || o.lastUse < oldest->lastUse))
+                    oldest = &o;
+        if (!oldest)
+            break;
+        release(cache, *oldest);
+    }
+}
+
+// Under the table's lock: the entry takes up the slot's copy, held once
+// more for it.
+void takeUpFromTable(CopyCache& cache, GsTexelCopy& e, CopyTable::Slot& slot, const GsTexelSampler& s)
+{
+    slot.lastUse = ++gTable.uses;
+    slot.copy->holders.fetch_add(1, std::memory_order_relaxed);
+    takeUp(cache, e, slot.copy, s.paletteKey);
+}
+
+// The table's copy of the texture and palette, if it still holds them, for
+// the entry.
+bool takeFromTable(CopyCache& cache, GsTexelCopy& e, const GsTexelSampler& s)
+{
+    std::lock_guard<std::mutex> held(gTable.lock);
+    CopyTable::Slot* slot = tableSlot(s, e.key);
+    if (!slot || slot->making || !pagesAsCopied(*slot->copy, s))
+        return false;
+    takeUpFromTable(cache, e, *slot, s);
+    return true;
+}
+
+// Claims the making of a texture's copy with the sampler's palette in the
+// table, for `c` (its palette set): false when another thread is making it,
+// or when the table holds it (which the entry then takes up), or when every
+// slot of its set is being made.
+bool claimInTable(CopyCache& cache, GsTexelCopy& e, const GsTexelSampler& s, SharedCopy* c)
+{
+    std::lock_guard<std::mutex> held(gTable.lock);
+    CopyTable::Slot* slot = tableSlot(s, e.key);
+    if (slot && slot->making)
+        return false;
+    if (slot && pagesAsCopied(*slot->copy, s)) {
+        takeUpFromTable(cache, e, *slot, s);
+        return false;
+    }
+    if (!slot) {
+        CopyTable::Slot* set = tableSet(s);
+        for (int w = 0; w < CopyTable::kWays; ++w)
+            if (!set[w].making && (!slot || set[w].lastUse < slot->lastUse))
+                slot = &set[w];
+        if (!slot)
+            return false;
+    }
+    dropFromTable(*slot);
+    slot->key = e.key;
+    slot->copy = c;
+    slot->making = true;
+    slot->lastUse = ++gTable.uses;
+    return true;
+}
+
+// Hands a copy the thread has made to the table, which makes room for it
+// by letting go of the copies used longest ago.
+void putInTable(const GsTexelSampler& s, SharedCopy* c)
+{
+    std::lock_guard<std::mutex> held(gTable.lock);
+    CopyTable::Slot* slot = nullptr;
+    for (CopyTable::Slot& o : std::span(tableSet(s), CopyTable::kWays))
+        if (o.copy == c)
+            slot = &o;
+    slot->making = false;
+    gTable.words += c->words;
+    while (gTable.words > CopyTable::kMostWords) {
+        CopyTable::Slot* oldest = nullptr;
+        for (auto& set : gTable.slots)
+            for (CopyTable::Slot& o : set)
+                if (o.copy && !o.making && &o != slot && (!oldest || o.lastUse < oldest->lastUse))
+                    oldest = &o;
+        if (!oldest)
+            break;
+        dropFromTable(*oldest);
+    }
+    gTableVersion.fetch_add(1, std::memory_order_release);
+}
+
+// Makes the texture's copy from memory as it is now, unless another thread
+// is making it or has made it: its pages watched first, so that any later
+// write stamps them; then handed to the table.
+__attribute__((noinline)) void makeCopy(CopyCache& cache, GsTexelCopy& e, const GsTexelSampler& s)
+{
+    SharedCopy* c;
+    {
+        eeHostHeap hostHeap;
+        c = new SharedCopy;
+    }
+    if (const int entries = paletteEntries(s.format)) {
+        std::memcpy(c->palette, s.palette, sizeof(uint32_t) * static_cast<size_t>(entries));
+        c->paletteKey = s.paletteKey;
+    }
+    if (!claimInTable(cache, e, s, c)) {
+        delete c;
+        return;
+    }
+    {
+        eeHostHeap hostHeap;
+        c->texels.reset(new uint32_t[copyWords(s)]);
+    }
+    c->stamp = gsWatchPages(s.firstPage, s.lastPage);
+    kResolves[s.format][s.wraps == WRAPS_CLAMP](s, c->texels.get());
+    c->words = copyWords(s);
+    // One holder for the table, one for the entry.
+    c->holders.store(2, std::memory_order_relaxed);
+    takeUp(cache, e, c, s.paletteKey);
+    putInTable(s, c);
+    gCopiesMade.fetch_add(1, std::memory_order_relaxed);
     ++gsMemoryEpoch;
 }
 
 // The copy a copyable sampler's fetch reads from now, if any: its entry
-// found again once the epoch has moved on, its copy made once it is worth
-// it (a quarter of its words' worth of pixels fetched).
+// found again once the epoch has moved on; the table's copy taken up once
+// there is one; a copy made once it is worth it (a quarter of its words'
+// worth of pixels fetched) and no other thread is making it.
 __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int count)
 {
     if (s.copyEpoch != gsMemoryEpoch) {
@@ -1723,14 +1917,25 @@ __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int co
         s.copyEpoch = gsMemoryEpoch;
     }
     GsTexelCopy& e = const_cast<GsTexelCopy&>(*s.copy);
-    if (!e.made) {
-        e.fetched += static_cast<uint64_t>(count);
-        if (gCopies != GS_COPIES_ALWAYS && e.fetched * 4 < copyWords(s))
-            return nullptr;
-        makeCopy(e, s);
-        s.copyEpoch = gsMemoryEpoch;
+    if (e.texels)
+        return e.texels;
+    CopyCache& cache = *tCopies;
+    const uint64_t version = gTableVersion.load(std::memory_order_acquire);
+    if (e.tableSeen != version) {
+        e.tableSeen = version;
+        if (takeFromTable(cache, e, s)) {
+            s.copyEpoch = gsMemoryEpoch;
+            return e.texels;
+        }
     }
-    return e.texels.get();
+    e.fetched += static_cast<uint64_t>(count);
+    if (gCopies != GS_COPIES_ALWAYS && e.fetched * 4 < copyWords(s))
+        return nullptr;
+    makeCopy(cache, e, s);
+    // Another thread's copy to come: counted for again meanwhile.
+    e.fetched = 0;
+    s.copyEpoch = gsMemoryEpoch;
+    return e.texels;
 }
 
 } // namespace
@@ -1739,7 +1944,7 @@ void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, in
 {
     if (sampler.copyable && gCopiesOn) {
         const GsTexelCopy* c = sampler.copy;
-        const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->made ? c->texels.get() : copyOf(sampler, count);
+        const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, count);
         if (texels) {
             kCopies[sampler.linear][sampler.persp][sampler.wraps == WRAPS_CLAMP](sampler, texels, coords, count, out);
             return;
@@ -1762,7 +1967,7 @@ void gsTexelUseCopies(GsTexelCopies use)
     updateCopiesOn();
 }
 
-uint64_t gsTexelCopiesMade() { return tCopies ? tCopies->made : 0; }
+uint64_t gsTexelCopiesMade() { return gCopiesMade.load(std::memory_order_relaxed); }
 
 
 #else

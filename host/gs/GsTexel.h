@@ -107,14 +107,15 @@ void gsTexelForceSse(bool on);
 // side: word (j * (w + 2) + i) of a w x h texture is the texel the wrap
 // gives at (i - 1, j - 1). A bilinear pixel's two texels of a row are then
 // side by side whatever the wrap, and no address is swizzled. The AVX2
-// fetch keeps one copy per texture and thread, made again once its memory
-// has been written (gsMemoryWritten); the pictures are the same bits.
+// fetch keeps one copy per texture for every drawing thread, made by the
+// first thread that finds it worth it and made again once its memory has
+// been written (gsMemoryWritten); the pictures are the same bits.
 // GS_COPIES_WORTHWHILE (the default) copies a texture once a quarter of its
 // texels' worth of pixels have been fetched from it; tests copy every
 // texture at its first fetch, or none.
 enum GsTexelCopies { GS_COPIES_NONE, GS_COPIES_WORTHWHILE, GS_COPIES_ALWAYS };
 void gsTexelUseCopies(GsTexelCopies use);
-// Copies made so far by the calling thread, for measuring and tests.
+// Copies made so far by every thread, for measuring and tests.
 uint64_t gsTexelCopiesMade();
 
 // In-page texel offset of a format as the XOR of its x and y parts, three

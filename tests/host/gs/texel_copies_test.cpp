@@ -359,7 +359,7 @@ struct DrawingRun {
 struct Drawn {
     int tileSize = kTileSize;
     std::vector<uint32_t> frame;   // the frame's pixels, row by row
-    uint64_t copiesMade = 0;       // by the kicking thread
+    uint64_t copiesMade = 0;       // by every thread
 
     uint32_t at(int x, int y) const { return frame[size_t(y) * kFrameW + size_t(x)]; }
     std::vector<uint32_t> tile(int k) const
@@ -464,7 +464,7 @@ TEST_P(TexelCopies, EveryPictureShowsWhatWasWrittenSince)
     EXPECT_GE(worthwhile.copiesMade, uint64_t(kTiles));
 }
 
-// With 2 and 4 drawing threads, each keeping its own copies, the frame is
+// With 2 and 4 drawing threads, sharing their copies, the frame is
 // the one a single thread draws from the texture: every primitive handed to
 // the drawing threads, or batches of two and more; fed as GIF packets or
 // register by register; small pictures drawn on the kicking thread while
@@ -493,6 +493,28 @@ TEST_P(TexelCopies, DrawingThreadsDrawWhatOneThreadDraws)
         EXPECT_EQ(firstDifference(many, one), "")
             << run.threads << " threads, batches of " << run.sharedBatch << (run.throughGif ? ", GIF packets" : "")
             << ", pictures of " << run.tileSize << (run.waits ? ", waits" : "");
+    }
+}
+
+// The pictures lie across two stripes: with 4 drawing threads, two threads
+// fetch from each one at once, every primitive handed over or whole batches.
+// They share the texture's copy: it is made once for each picture, as one
+// thread makes it, and the frame is one thread's. (Where the texture is
+// drawn into, a thread taking up that stripe stamps the state it drew with
+// last as it starts, before it reaches the fence it then waits at, which
+// may outdate a copy made meanwhile: sometimes one copy more, never a stale
+// one.)
+TEST_P(TexelCopies, DrawingThreadsCopyEachPictureOnce)
+{
+    const Case& c = GetParam();
+    const bool drawnInto = c.change == DRAW_INTO || c.change == DRAW_DEPTH || c.change == SELF_DRAW;
+    const Drawn one = draw(c, GS_COPIES_ALWAYS);
+    for (const DrawingRun& run : {DrawingRun{4, 1, false}, DrawingRun{4, GS_BANDS_SHARED_BATCH, false}}) {
+        const Drawn many = draw(c, GS_COPIES_ALWAYS, run);
+        EXPECT_EQ(firstDifference(many, one), "") << "batches of " << run.sharedBatch;
+        if (!drawnInto) {
+            EXPECT_EQ(many.copiesMade, one.copiesMade) << "batches of " << run.sharedBatch;
+        }
     }
 }
 
