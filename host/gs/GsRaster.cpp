@@ -276,12 +276,18 @@ namespace {
 // state that draws into others stamps them as it becomes current, so that
 // copies made of them before are made again.
 constinit thread_local uint64_t tStamped[4] = {};
+// Set as the thread takes up drawing: the state its next primitive draws
+// with stamps its buffers, whether it becomes current or already is. Not
+// at the take-up itself, where the thread may still wait at a fence while
+// others fetch from copies of those buffers as they were before it.
+constinit thread_local bool tStampDue = false;
 
 void stampWrites(const KeptState& k)
 {
     gsMemoryWritten(k.writes[0], k.writes[1]);
     gsMemoryWritten(k.writes[2], k.writes[3]);
     std::copy(std::begin(k.writes), std::end(k.writes), tStamped);
+    tStampDue = false;
 }
 
 // The loops' copies of what a fast state gives them.
@@ -290,7 +296,7 @@ void makeCurrent(KeptState& k)
     gCache.current = &k;
     k.lastUse = ++gCache.uses;
     ++gsMemoryEpoch;
-    if (!std::equal(std::begin(k.writes), std::end(k.writes), tStamped))
+    if (tStampDue || !std::equal(std::begin(k.writes), std::end(k.writes), tStamped))
         stampWrites(k);
 #if defined(__SSE2__)
     if (k.fast) {
@@ -368,12 +374,17 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
     uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
-    if (diff == 0 && live && gCache.generation == gLiveGeneration)
+    if (diff == 0 && live && gCache.generation == gLiveGeneration) {
+        if (tStampDue) [[unlikely]]
+            stampWrites(k);
         return k;
+    }
     diff |= stateDiffers(k.regs, regs);
     gCache.generation = live ? gLiveGeneration : 0;
     if (diff != 0)
         switchState(regs, prim, clutVersion);
+    else if (tStampDue)
+        stampWrites(k);
     return *gCache.current;
 }
 
@@ -513,8 +524,7 @@ void gsRasterForceSse(bool on)
 void gsRasterNewBatch()
 {
     ++gsMemoryEpoch;
-    if (gCache.current->valid)
-        stampWrites(*gCache.current);
+    tStampDue = true;
 }
 
 void gsRasterReset()

@@ -120,8 +120,9 @@ GsRasterStats gsRasterStats();
 
 // A thread takes up drawing where others may have drawn or read since it
 // last drew (a stripe of a batch, a fence passed, a batch drawn on the
-// kicking thread): its current state's buffers are stamped again as drawn,
-// and copies made of memory are checked again (see gsMemoryWritten).
+// kicking thread): copies made of memory are checked again, and the buffers
+// of the state it next draws with are stamped as drawn when it draws, even
+// where that state is current already (see gsMemoryWritten).
 void gsRasterNewBatch();
 
 // Read-only view of the CLUT buffer: 512 16-bit halves; a 32-bit entry i

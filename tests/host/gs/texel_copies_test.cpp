@@ -499,22 +499,18 @@ TEST_P(TexelCopies, DrawingThreadsDrawWhatOneThreadDraws)
 // The pictures lie across two stripes: with 4 drawing threads, two threads
 // fetch from each one at once, every primitive handed over or whole batches.
 // They share the texture's copy: it is made once for each picture, as one
-// thread makes it, and the frame is one thread's. (Where the texture is
-// drawn into, a thread taking up that stripe stamps the state it drew with
-// last as it starts, before it reaches the fence it then waits at, which
-// may outdate a copy made meanwhile: sometimes one copy more, never a stale
-// one.)
+// thread makes it, and the frame is one thread's. Where the texture is
+// drawn into, the thread that draws there stamps its pages only once it
+// draws, not as it takes up its stripe and waits at the fence there while
+// the others still fetch from the copy, which would outdate it.
 TEST_P(TexelCopies, DrawingThreadsCopyEachPictureOnce)
 {
     const Case& c = GetParam();
-    const bool drawnInto = c.change == DRAW_INTO || c.change == DRAW_DEPTH || c.change == SELF_DRAW;
     const Drawn one = draw(c, GS_COPIES_ALWAYS);
     for (const DrawingRun& run : {DrawingRun{4, 1, false}, DrawingRun{4, GS_BANDS_SHARED_BATCH, false}}) {
         const Drawn many = draw(c, GS_COPIES_ALWAYS, run);
         EXPECT_EQ(firstDifference(many, one), "") << "batches of " << run.sharedBatch;
-        if (!drawnInto) {
-            EXPECT_EQ(many.copiesMade, one.copiesMade) << "batches of " << run.sharedBatch;
-        }
+        EXPECT_EQ(many.copiesMade, one.copiesMade) << "batches of " << run.sharedBatch;
     }
 }
 
