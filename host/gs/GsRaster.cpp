@@ -277,9 +277,9 @@ namespace {
 // copies made of them before are made again.
 constinit thread_local uint64_t tStamped[4] = {};
 // Set as the thread takes up drawing: the state its next primitive draws
-// with stamps its buffers, whether it becomes current or already is. Not
-// at the take-up itself, where the thread may still wait at a fence while
-// others fetch from copies of those buffers as they were before it.
+// with stamps its buffers (stateFor), whether it becomes current or already
+// is. Not at the take-up itself, where the thread may still wait at a fence
+// while others fetch from copies of those buffers as they were before it.
 constinit thread_local bool tStampDue = false;
 
 void stampWrites(const KeptState& k)
@@ -296,7 +296,7 @@ void makeCurrent(KeptState& k)
     gCache.current = &k;
     k.lastUse = ++gCache.uses;
     ++gsMemoryEpoch;
-    if (tStampDue || !std::equal(std::begin(k.writes), std::end(k.writes), tStamped))
+    if (!std::equal(std::begin(k.writes), std::end(k.writes), tStamped))
         stampWrites(k);
 #if defined(__SSE2__)
     if (k.fast) {
@@ -374,17 +374,15 @@ const KeptState& stateFor(const GsRegs& regs, uint64_t prim)
     uint64_t diff = (k.prim ^ prim) | (k.clutVersion ^ clutVersion) | !k.valid;
     const bool live = &regs == gLiveRegs.load(std::memory_order_relaxed);
     // Nothing written to the live file since its registers last matched.
-    if (diff == 0 && live && gCache.generation == gLiveGeneration) {
-        if (tStampDue) [[unlikely]]
-            stampWrites(k);
-        return k;
+    if (diff != 0 || !live || gCache.generation != gLiveGeneration) {
+        diff |= stateDiffers(k.regs, regs);
+        gCache.generation = live ? gLiveGeneration : 0;
+        if (diff != 0)
+            switchState(regs, prim, clutVersion);
     }
-    diff |= stateDiffers(k.regs, regs);
-    gCache.generation = live ? gLiveGeneration : 0;
-    if (diff != 0)
-        switchState(regs, prim, clutVersion);
-    else if (tStampDue)
-        stampWrites(k);
+    // The first primitive since a take-up, whatever state it draws with.
+    if (tStampDue) [[unlikely]]
+        stampWrites(*gCache.current);
     return *gCache.current;
 }
 
