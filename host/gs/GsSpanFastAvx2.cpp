@@ -303,7 +303,8 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
 // in its high half. In line in its loop and in the tiny triangles' rows.
 template <int ZK, class M, class S>
 AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const S& d, const M& md, const FastSpan& s,
-                                                                  const SpanSteps& st, const SpanLanes& ln)
+                                                                  const SpanSteps& st, const SpanLanes& ln,
+                                                                  const uint32_t* texels = nullptr)
 {
     const int y = s.y, x0 = s.x0, x1 = s.x1;
     const LaneStart& v = s.v;
@@ -327,7 +328,10 @@ AVX2_FN __attribute__((always_inline)) inline void plainShortPass(const S& d, co
         _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(c02, 16), _mm256_srai_epi32(c13, 16)),
                                           _mm256_setzero_si256()),
                          _mm256_set1_epi16(255));
-    const __m256i ct = _mm256_cvtepu8_epi16(shortTexels(v, st, x0, x1));
+    // The group's texels, fetched already with its triangle's other rows'
+    // where `texels` is given.
+    const __m256i ct = _mm256_cvtepu8_epi16(
+        texels ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels)) : shortTexels(v, st, x0, x1));
 
     FrameQuad<false> frame;
     frame.load(frameAt);
@@ -357,23 +361,40 @@ template <int ZK, class M, unsigned NEEDS>
 AVX2_FN NO_SLP_VECTORIZE void plainTinyAvx2(const DrawState& d, const Planes& p, const SpanSteps& st,
                                             const SpanLanes& ln, const TinyRows& t)
 {
+    static_assert(kTinyMostRows <= GS_TEXEL_QUAD_RUNS, "a tiny triangle's short rows are more than one fetch takes");
     const ShortState state = ShortState::of(d);
     const M md = M::of(d, gFastColour);
     // Only the rows drawn are started: a row's start costs more than the
     // loop's one mispredicted exit, and a tiny triangle's rows are often
-    // empty (its box's rows that its slant misses). Each row is started
-    // where it is drawn, in one loop with one exit to mispredict: a start
-    // depends on the planes alone, which no span writes.
-    for (unsigned r = t.rows; r != 0; r &= r - 1) {
+    // empty (its box's rows that its slant misses). A start depends on the
+    // planes alone, which no span writes, so all are made first: the short
+    // rows' texels then come from one fetch where the texture has a copy
+    // (which the rows' drawing cannot change), each row's group of four a
+    // half of eight lanes, where a fetch a row cost more than its pixels.
+    FastSpan spans[kTinyMostRows];
+    GsTexelCoords coords[kTinyMostRows];
+    int n = 0, shortRows = 0;
+    unsigned shortMask = 0;
+    for (unsigned r = t.rows; r != 0; r &= r - 1, ++n) {
         const int i = std::countr_zero(r);
-        FastSpan s;
+        FastSpan& s = spans[n];
         s.x0 = t.ranges[i][t.left];
         s.x1 = t.ranges[i][t.left ^ 1];
         s.y = t.y + i;
         s.v = spanStartAvx2(p, s.x0, s.y, NEEDS);
         if (s.x1 - (s.x0 & ~3) <= 4) {
+            shortMask |= 1u << n;
+            coords[shortRows++] = texelCoords(s.v, st, (s.x0 & ~3) - s.x0);
+        }
+    }
+    alignas(32) uint32_t texels[4 * GS_TEXEL_QUAD_RUNS];
+    const bool fetched = shortRows > 1 && gsTexelFetchQuads(gTexelSampler, coords, shortRows, texels);
+    gStats.tinyQuadFetches += fetched;
+    for (int k = 0, j = 0; k < n; ++k) {
+        const FastSpan& s = spans[k];
+        if (shortMask & (1u << k)) {
             ++gStats.shortSpans;
-            plainShortPass<ZK>(state, md, s, st, ln);
+            plainShortPass<ZK>(state, md, s, st, ln, fetched ? texels + 4 * j++ : nullptr);
         } else {
             plainSpanAvx2<ZK, M>(d, s, p, st, ln);
         }

@@ -1453,6 +1453,37 @@ AVX2_FN void copyBlockAvx2(const GsTexelSampler& s, const uint32_t* copy, const 
         copyRun<LINEAR, PERSP, REPEAT, false>(s, copy, c, count, out);
 }
 
+// x in lanes 0-3, y in lanes 4-7.
+AVX2_INLINE __m256 pair(float x, float y) { return _mm256_setr_m128(_mm_set1_ps(x), _mm_set1_ps(y)); }
+AVX2_INLINE __m256i pair(int32_t x, int32_t y) { return _mm256_setr_m128i(_mm_set1_epi32(x), _mm_set1_epi32(y)); }
+
+// Pixels 0-3 of each run (see gsTexelFetchQuads), two runs a group of
+// eight: the first run's in lanes 0-3, the next one's in 4-7, each lane by
+// the operations coordsUV gives it (Coords8's), so that a run's texels are
+// those its own fetch gives. An odd last run fills both halves.
+template <bool LINEAR, bool PERSP, bool REPEAT>
+AVX2_FN void copyQuadsAvx2(const GsTexelSampler& s, const uint32_t* copy, const GsTexelCoords* c, int runs, uint32_t* out)
+{
+    for (int r = 0; r < runs; r += 2) {
+        const GsTexelCoords& a = c[r];
+        const GsTexelCoords& b = c[r + 1 < runs ? r + 1 : r];
+        __m256i tu, tv;
+        if constexpr (PERSP) {
+            const __m256 index = _mm256_add_ps(pair(a.index, b.index), _mm256_setr_ps(0, 1, 2, 3, 0, 1, 2, 3));
+            const __m256 q = _mm256_add_ps(pair(a.q, b.q), _mm256_mul_ps(pair(a.dq, b.dq), index));
+            const __m256 ss = _mm256_add_ps(pair(a.s, b.s), _mm256_mul_ps(pair(a.ds, b.ds), index));
+            const __m256 tt = _mm256_add_ps(pair(a.t, b.t), _mm256_mul_ps(pair(a.dt, b.dt), index));
+            tu = texel16x8(_mm256_mul_ps(_mm256_div_ps(ss, q), _mm256_load_ps(s.lanes.scaleU)));
+            tv = texel16x8(_mm256_mul_ps(_mm256_div_ps(tt, q), _mm256_load_ps(s.lanes.scaleV)));
+        } else {
+            const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+            tu = _mm256_srai_epi32(_mm256_add_epi32(pair(a.u, b.u), _mm256_mullo_epi32(k, pair(a.du, b.du))), 16);
+            tv = _mm256_srai_epi32(_mm256_add_epi32(pair(a.v, b.v), _mm256_mullo_epi32(k, pair(a.dv, b.dv))), 16);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * r), copyTexels8<LINEAR, REPEAT>(s, copy, tu, tv));
+    }
+}
+
 // A copy's rows, each texel by the nearest fetch of the format at its
 // wrapped place: eight at a time, the last eight of a row running into the
 // next row's first (made afterwards) or the copy's slack.
@@ -1523,6 +1554,10 @@ typedef void (*CopyFunction)(const GsTexelSampler&, const uint32_t*, const GsTex
 #define COPY_WRAPS(L, P) {copyBlockAvx2<L, P, true>, copyBlockAvx2<L, P, false>}
 const CopyFunction kCopies[2][2][2] = {{COPY_WRAPS(false, false), COPY_WRAPS(false, true)},
                                        {COPY_WRAPS(true, false), COPY_WRAPS(true, true)}};
+typedef void (*QuadsFunction)(const GsTexelSampler&, const uint32_t*, const GsTexelCoords*, int, uint32_t*);
+#define QUADS_WRAPS(L, P) {copyQuadsAvx2<L, P, true>, copyQuadsAvx2<L, P, false>}
+const QuadsFunction kQuads[2][2][2] = {{QUADS_WRAPS(false, false), QUADS_WRAPS(false, true)},
+                                       {QUADS_WRAPS(true, false), QUADS_WRAPS(true, true)}};
 typedef void (*ResolveFunction)(const GsTexelSampler&, uint32_t*);
 #define RESOLVES(F) {resolveFormatAvx2<F, WRAPS_REPEAT>, resolveFormatAvx2<F, WRAPS_CLAMP>}
 const ResolveFunction kResolves[GS_TEXEL_FORMATS][2] = {
@@ -1953,6 +1988,20 @@ void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, in
     gBlocks[sampler.kind](sampler, coords, count, out);
 }
 
+bool gsTexelFetchQuads(const GsTexelSampler& sampler, const GsTexelCoords* coords, int runs, uint32_t* out)
+{
+    if (!sampler.copyable || !gCopiesOn)
+        return false;
+    // No pixels counted towards a copy not yet worth making: the runs' own
+    // fetches count them.
+    const GsTexelCopy* c = sampler.copy;
+    const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, 0);
+    if (!texels)
+        return false;
+    kQuads[sampler.linear][sampler.persp][sampler.wraps == WRAPS_CLAMP](sampler, texels, coords, runs, out);
+    return true;
+}
+
 bool gsTexelHasAvx2() { return gHasAvx2; }
 
 void gsTexelForceSse(bool on)
@@ -1972,6 +2021,7 @@ uint64_t gsTexelCopiesMade() { return gCopiesMade.load(std::memory_order_relaxed
 
 #else
 
+bool gsTexelFetchQuads(const GsTexelSampler&, const GsTexelCoords*, int, uint32_t*) { return false; }
 bool gsTexelHasAvx2() { return false; }
 void gsTexelForceSse(bool) {}
 void gsTexelUseCopies(GsTexelCopies) {}

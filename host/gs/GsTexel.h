@@ -96,6 +96,16 @@ constexpr int GS_TEXEL_BLOCK = 32;
 // hold anything).
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out);
 
+// Texels of pixels 0 to 3 of each of `runs` runs (at most
+// GS_TEXEL_QUAD_RUNS) into out[4 * r] to out[4 * r + 3], as gsTexelFetch
+// gives them, in one call: the short rows of a tiny triangle. Only from the
+// texture's copy (see GsTexelCopies), which nothing drawn can change while
+// it is read: true where it has one, or one is made as gsTexelFetch would
+// make it (no pixel counted towards it); false, with nothing written, where
+// the runs are to be fetched one by one.
+constexpr int GS_TEXEL_QUAD_RUNS = 8;
+bool gsTexelFetchQuads(const GsTexelSampler& sampler, const GsTexelCoords* coords, int runs, uint32_t* out);
+
 // Whether this machine runs the AVX2 fetch, and a switch that forces the
 // SSE2 one (tests draw through both).
 bool gsTexelHasAvx2();

@@ -693,6 +693,78 @@ TEST(RasterFastPath, TexelFetchOfRunsStartingBeforeTheSpanAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
+// A tiny triangle's short rows fetched in one call: pixels 0-3 of one to
+// eight runs, two runs a group of eight, from the texture's copy, as each
+// run's own fetch gives them. Every format, both filters and coordinate
+// kinds, repeat and clamp; each run its own start, steps and lead, as no
+// two rows of a triangle start alike. Without a current copy the call
+// fetches nothing and says so, for the rows to be fetched one by one.
+TEST(RasterFastPath, ShortRunsFetchedTogetherAreWhatEachRunsOwnFetchGives)
+{
+    if (!bothFetchesHere())
+        return;
+    Random rnd{20261222};
+    uint32_t palette[256];
+    texturesAndPalette(rnd, palette);
+    constexpr uint32_t kUntouched = 0xDEADBEEF;
+    int together = 0;
+    for (int format = 0; format < GS_TEXEL_FORMATS; ++format)
+        for (int filter = 0; filter < 2; ++filter)
+            for (int persp = 0; persp < 2; ++persp)
+                for (int wrap = 0; wrap < 2; ++wrap)
+                    for (int runs = 1; runs <= GS_TEXEL_QUAD_RUNS; ++runs) {
+                        const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+                        const GsTexelSampler s =
+                            randomSampler(rnd, format, filter == 1, persp == 1, wrap, wrap,
+                                          kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
+                                          static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
+                        GsTexelCoords c[GS_TEXEL_QUAD_RUNS];
+                        for (GsTexelCoords& r : c) {
+                            r = GsTexelCoords{};
+                            r.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
+                            r.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
+                            r.du = rnd.range(-24 * 65536, 24 * 65536);
+                            r.dv = rnd.range(-4 * 65536, 4 * 65536);
+                            r.q = rnd.real(0.25f, 2.0f);
+                            r.s = rnd.real(-0.2f, 1.2f) * r.q;
+                            r.t = rnd.real(-0.2f, 1.2f) * r.q;
+                            r.dq = rnd.real(-0.01f, 0.01f);
+                            r.ds = rnd.real(-0.05f, 0.05f);
+                            r.dt = rnd.real(-0.02f, 0.02f);
+                            r.index = static_cast<float>(-rnd.range(0, 3));
+                        }
+                        SCOPED_TRACE(testing::Message() << kFormatNames[format] << (filter ? " bilinear" : " nearest")
+                                                        << (persp ? " STQ" : " UV") << ", wrap " << wrap << ", "
+                                                        << runs << " runs");
+                        alignas(32) uint32_t out[4 * GS_TEXEL_QUAD_RUNS];
+                        // A texture not yet copied: nothing fetched.
+                        gsTexelUseCopies(GS_COPIES_NONE);
+                        std::fill(std::begin(out), std::end(out), kUntouched);
+                        EXPECT_FALSE(gsTexelFetchQuads(s, c, runs, out));
+                        EXPECT_EQ(std::count(std::begin(out), std::end(out), kUntouched), 4 * GS_TEXEL_QUAD_RUNS);
+                        // Each run's own fetch, which makes the copy.
+                        gsTexelUseCopies(GS_COPIES_ALWAYS);
+                        alignas(32) uint32_t own[GS_TEXEL_QUAD_RUNS][GS_TEXEL_BLOCK];
+                        for (int r = 0; r < runs; ++r)
+                            gsTexelFetch(s, c[r], 4, own[r]);
+                        const bool fetched = gsTexelFetchQuads(s, c, runs, out);
+                        gsTexelUseCopies(GS_COPIES_WORTHWHILE);
+                        EXPECT_EQ(fetched, s.copyable);
+                        if (!fetched)
+                            continue;
+                        ++together;
+                        for (int k = 4 * runs; k < 4 * GS_TEXEL_QUAD_RUNS; ++k)
+                            if (k >= 4 * (runs + (runs & 1)))
+                                EXPECT_EQ(out[k], kUntouched) << "word " << k << " written past the runs";
+                        for (int r = 0; r < runs; ++r)
+                            for (int k = 0; k < 4; ++k)
+                                if (c[r].index + static_cast<float>(k) >= 0.0f)
+                                    EXPECT_EQ(out[4 * r + k], own[r][k]) << "run " << r << ", pixel " << k;
+                    }
+    // Every format has copies of both wraps.
+    EXPECT_EQ(together, GS_TEXEL_FORMATS * 2 * 2 * 2 * GS_TEXEL_QUAD_RUNS);
+}
+
 // Perspective runs magnified on the screen, as a match's nearby surfaces
 // are drawn: steps of under a texel a pixel in S and of a small part of one
 // in T, either way, so that eight pixels' corners mostly lie within a few
@@ -1077,6 +1149,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             const uint64_t plainBefore = gsRasterStats().plainSpans, wideBefore = gsRasterStats().wideSpans;
             const uint64_t hiddenBefore = gsRasterStats().hiddenTriangles;
             const uint64_t togetherBefore = gsRasterStats().tinyRowsTogether;
+            const uint64_t quadsBefore = gsRasterStats().tinyQuadFetches;
             char what[96];
             std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
                           c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
@@ -1090,6 +1163,14 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
                 std::vector<uint8_t> general = draw(scene, memory, GENERAL);
                 ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << what << ", scene " << sceneIndex;
                 drew += general != memory;
+                // From copies made at once: a tiny triangle's short rows
+                // then take their texels from one fetch.
+                if (c.states == COMMON_STATES && small) {
+                    gsTexelUseCopies(GS_COPIES_ALWAYS);
+                    const std::vector<uint8_t> copied = draw(scene, memory, FAST_AUTO);
+                    gsTexelUseCopies(GS_COPIES_WORTHWHILE);
+                    ASSERT_EQ(firstDifference(copied, general), copied.size()) << what << ", from copies, scene " << sceneIndex;
+                }
             }
             // Small primitives may now and then fail every depth or alpha
             // test; most scenes must draw.
@@ -1108,6 +1189,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
                 // Their tiny triangles' rows drawn in one call, compared above.
                 if (small && c.framePsm == GS_PSMCT32 && !c.frameMasks) {
                     EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 0u) << what;
+                    EXPECT_GT(gsRasterStats().tinyQuadFetches - quadsBefore, 10u) << what;
                 }
             } else {
                 EXPECT_EQ(wide, 0u) << what;
