@@ -641,6 +641,33 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
+// A run over a texture of 2^tw x 2^th texels from `lead` pixels before its
+// span's start, as a span's rows start: anywhere on the texture or a
+// little off it, steps of up to a texel and a half either way, now and then
+// on one texel row or with a Q of 1.
+GsTexelCoords runFromBeforeTheSpan(Random& rnd, int tw, int th, int lead)
+{
+    GsTexelCoords c{};
+    c.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
+    c.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
+    c.du = rnd.range(-24 * 65536, 24 * 65536);
+    c.dv = rnd.chance(30) ? 0 : rnd.range(-4 * 65536, 4 * 65536);
+    const float q = rnd.real(0.25f, 2.0f);
+    c.q = q;
+    c.s = rnd.real(-0.2f, 1.2f) * q;
+    c.t = rnd.real(-0.2f, 1.2f) * q;
+    // Now and then one texel row, and a Q of 1.
+    c.dq = rnd.chance(30) ? 0.0f : rnd.real(-0.01f, 0.01f);
+    c.ds = rnd.real(-0.05f, 0.05f);
+    c.dt = rnd.chance(30) ? 0.0f : rnd.real(-0.02f, 0.02f);
+    if (rnd.chance(20)) {
+        c.q = 1.0f;
+        c.dq = 0.0f;
+    }
+    c.index = static_cast<float>(-lead);
+    return c;
+}
+
 // A span's first run starts on the group of eight its first pixel lies in,
 // 0 to 7 pixels before it (a negative index), as the drawing loops fetch
 // it: the AVX2 fetch starts perspective runs at the span's first pixel and
@@ -666,24 +693,7 @@ TEST(RasterFastPath, TexelFetchOfRunsStartingBeforeTheSpanAgreesBetweenFetches)
                                 randomSampler(rnd, format, filter == 1, persp == 1, wrap, wrap,
                                               kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
                                               static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
-                            GsTexelCoords c{};
-                            c.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
-                            c.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
-                            c.du = rnd.range(-24 * 65536, 24 * 65536);
-                            c.dv = rnd.chance(30) ? 0 : rnd.range(-4 * 65536, 4 * 65536);
-                            const float q = rnd.real(0.25f, 2.0f);
-                            c.q = q;
-                            c.s = rnd.real(-0.2f, 1.2f) * q;
-                            c.t = rnd.real(-0.2f, 1.2f) * q;
-                            // Now and then one texel row, and a Q of 1.
-                            c.dq = rnd.chance(30) ? 0.0f : rnd.real(-0.01f, 0.01f);
-                            c.ds = rnd.real(-0.05f, 0.05f);
-                            c.dt = rnd.chance(30) ? 0.0f : rnd.real(-0.02f, 0.02f);
-                            if (rnd.chance(20)) {
-                                c.q = 1.0f;
-                                c.dq = 0.0f;
-                            }
-                            c.index = static_cast<float>(-lead);
+                            const GsTexelCoords c = runFromBeforeTheSpan(rnd, tw, th, lead);
                             alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
                             ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse));
                             ++runs;
@@ -719,20 +729,8 @@ TEST(RasterFastPath, ShortRunsFetchedTogetherAreWhatEachRunsOwnFetchGives)
                                           kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
                                           static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
                         GsTexelCoords c[GS_TEXEL_QUAD_RUNS];
-                        for (GsTexelCoords& r : c) {
-                            r = GsTexelCoords{};
-                            r.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
-                            r.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
-                            r.du = rnd.range(-24 * 65536, 24 * 65536);
-                            r.dv = rnd.range(-4 * 65536, 4 * 65536);
-                            r.q = rnd.real(0.25f, 2.0f);
-                            r.s = rnd.real(-0.2f, 1.2f) * r.q;
-                            r.t = rnd.real(-0.2f, 1.2f) * r.q;
-                            r.dq = rnd.real(-0.01f, 0.01f);
-                            r.ds = rnd.real(-0.05f, 0.05f);
-                            r.dt = rnd.real(-0.02f, 0.02f);
-                            r.index = static_cast<float>(-rnd.range(0, 3));
-                        }
+                        for (GsTexelCoords& r : c)
+                            r = runFromBeforeTheSpan(rnd, tw, th, rnd.range(0, 3));
                         SCOPED_TRACE(testing::Message() << kFormatNames[format] << (filter ? " bilinear" : " nearest")
                                                         << (persp ? " STQ" : " UV") << ", wrap " << wrap << ", "
                                                         << runs << " runs");
