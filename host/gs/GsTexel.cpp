@@ -831,6 +831,10 @@ inline bool oneRowOf(const GsTexelCoords& c) { return c.dt == 0.0f && c.dq == 0.
 // texels of a row come from one fetch of eight lanes: eight lanes of work
 // where eight pixels' code would do sixteen.
 
+// x in lanes 0-3, y in lanes 4-7.
+AVX2_INLINE __m256 pair(float x, float y) { return _mm256_setr_m128(_mm_set1_ps(x), _mm_set1_ps(y)); }
+AVX2_INLINE __m256i pair(int32_t x, int32_t y) { return _mm256_setr_m128i(_mm_set1_epi32(x), _mm_set1_epi32(y)); }
+
 // Texel coordinates (1/16 texels) of pixels first to first + 3, u then v,
 // by the same operations as Coords8. Its index steps by whole numbers,
 // which the float sums hold exactly, so adding the offset at once is the
@@ -842,13 +846,10 @@ AVX2_INLINE __m256i coordsUV(const GsTexelSampler& s, const GsTexelCoords& c, in
     if constexpr (PERSP) {
         const __m256 index = _mm256_add_ps(_mm256_set1_ps(c.index), _mm256_cvtepi32_ps(step));
         const __m256 q = _mm256_add_ps(_mm256_set1_ps(c.q), _mm256_mul_ps(_mm256_set1_ps(c.dq), index));
-        const __m256 st = _mm256_add_ps(_mm256_setr_m128(_mm_set1_ps(c.s), _mm_set1_ps(c.t)),
-                                        _mm256_mul_ps(_mm256_setr_m128(_mm_set1_ps(c.ds), _mm_set1_ps(c.dt)), index));
+        const __m256 st = _mm256_add_ps(pair(c.s, c.t), _mm256_mul_ps(pair(c.ds, c.dt), index));
         return texel16x8(_mm256_mul_ps(_mm256_div_ps(st, q), _mm256_load_ps(s.lanes.scaleUV)));
     } else {
-        const __m256i at = _mm256_setr_m128i(_mm_set1_epi32(c.u), _mm_set1_epi32(c.v));
-        const __m256i d = _mm256_setr_m128i(_mm_set1_epi32(c.du), _mm_set1_epi32(c.dv));
-        return _mm256_srai_epi32(_mm256_add_epi32(at, _mm256_mullo_epi32(step, d)), 16);
+        return _mm256_srai_epi32(_mm256_add_epi32(pair(c.u, c.v), _mm256_mullo_epi32(step, pair(c.du, c.dv))), 16);
     }
 }
 
@@ -1453,10 +1454,6 @@ AVX2_FN void copyBlockAvx2(const GsTexelSampler& s, const uint32_t* copy, const 
         copyRun<LINEAR, PERSP, REPEAT, false>(s, copy, c, count, out);
 }
 
-// x in lanes 0-3, y in lanes 4-7.
-AVX2_INLINE __m256 pair(float x, float y) { return _mm256_setr_m128(_mm_set1_ps(x), _mm_set1_ps(y)); }
-AVX2_INLINE __m256i pair(int32_t x, int32_t y) { return _mm256_setr_m128i(_mm_set1_epi32(x), _mm_set1_epi32(y)); }
-
 // Pixels 0-3 of each run (see gsTexelFetchQuads), two runs a group of
 // eight: the first run's in lanes 0-3, the next one's in 4-7, each lane by
 // the operations coordsUV gives it (Coords8's), so that a run's texels are
@@ -1975,11 +1972,22 @@ __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int co
 
 } // namespace
 
+namespace {
+
+// The copy a copyable sampler's fetch of `count` pixels reads from, if any:
+// its entry's, while the epoch has not moved on, else copyOf's.
+__attribute__((always_inline)) inline const uint32_t* currentCopy(const GsTexelSampler& sampler, int count)
+{
+    const GsTexelCopy* c = sampler.copy;
+    return sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, count);
+}
+
+} // namespace
+
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
     if (sampler.copyable && gCopiesOn) {
-        const GsTexelCopy* c = sampler.copy;
-        const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, count);
+        const uint32_t* texels = currentCopy(sampler, count);
         if (texels) {
             kCopies[sampler.linear][sampler.persp][sampler.wraps == WRAPS_CLAMP](sampler, texels, coords, count, out);
             return;
@@ -1994,8 +2002,7 @@ bool gsTexelFetchQuads(const GsTexelSampler& sampler, const GsTexelCoords* coord
         return false;
     // No pixels counted towards a copy not yet worth making: the runs' own
     // fetches count them.
-    const GsTexelCopy* c = sampler.copy;
-    const uint32_t* texels = sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, 0);
+    const uint32_t* texels = currentCopy(sampler, 0);
     if (!texels)
         return false;
     kQuads[sampler.linear][sampler.persp][sampler.wraps == WRAPS_CLAMP](sampler, texels, coords, runs, out);
