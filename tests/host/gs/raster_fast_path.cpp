@@ -3,6 +3,7 @@
 // texel fetches, span starts and common-state loops (AVX2 and SSE2), must
 // leave local memory identical, bit for bit.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -641,12 +642,22 @@ TEST(RasterFastPath, TexelFetchOfEveryRunLengthAgreesBetweenFetches)
     EXPECT_GT(distinct, runs / 2);
 }
 
-// A run over a texture of 2^tw x 2^th texels from `lead` pixels before its
-// span's start, as a span's rows start: anywhere on the texture or a
-// little off it, steps of up to a texel and a half either way, now and then
-// on one texel row or with a Q of 1.
-GsTexelCoords runFromBeforeTheSpan(Random& rnd, int tw, int th, int lead)
+// A sampler of a random size from 4 to 128 texels a side, in one of the
+// texture blocks, with one wrap mode on both axes.
+GsTexelSampler randomSamplerWrapping(Random& rnd, int format, bool linear, bool persp, int wrap, const uint32_t* palette)
 {
+    const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
+    return randomSampler(rnd, format, linear, persp, wrap, wrap, kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
+                         static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
+}
+
+// A run over the sampler's texture from `lead` pixels before its span's
+// start, as a span's rows start: anywhere on the texture or a little off
+// it, steps of up to a texel and a half either way, now and then on one
+// texel row or with a Q of 1.
+GsTexelCoords runFromBeforeTheSpan(Random& rnd, const GsTexelSampler& s, int lead)
+{
+    const int tw = std::bit_width(s.widthMask), th = std::bit_width(s.heightMask);
     GsTexelCoords c{};
     c.u = rnd.range(-64, (16 << tw) + 64) * 65536 + rnd.range(0, 65535);
     c.v = rnd.range(-64, (16 << th) + 64) * 65536 + rnd.range(0, 65535);
@@ -688,12 +699,8 @@ TEST(RasterFastPath, TexelFetchOfRunsStartingBeforeTheSpanAgreesBetweenFetches)
                 for (int wrap = 0; wrap < 3; ++wrap)
                     for (int lead = 0; lead < 8; ++lead)
                         for (int count = 1; count <= GS_TEXEL_BLOCK; ++count) {
-                            const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
-                            const GsTexelSampler s =
-                                randomSampler(rnd, format, filter == 1, persp == 1, wrap, wrap,
-                                              kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
-                                              static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
-                            const GsTexelCoords c = runFromBeforeTheSpan(rnd, tw, th, lead);
+                            const GsTexelSampler s = randomSamplerWrapping(rnd, format, filter == 1, persp == 1, wrap, palette);
+                            const GsTexelCoords c = runFromBeforeTheSpan(rnd, s, lead);
                             alignas(32) uint32_t avx2[GS_TEXEL_BLOCK], sse[GS_TEXEL_BLOCK];
                             ASSERT_TRUE(fetchesAgree(s, c, count, avx2, sse));
                             ++runs;
@@ -723,14 +730,10 @@ TEST(RasterFastPath, ShortRunsFetchedTogetherAreWhatEachRunsOwnFetchGives)
             for (int persp = 0; persp < 2; ++persp)
                 for (int wrap = 0; wrap < 2; ++wrap)
                     for (int runs = 1; runs <= GS_TEXEL_QUAD_RUNS; ++runs) {
-                        const int tw = rnd.range(2, 7), th = rnd.range(2, 7);
-                        const GsTexelSampler s =
-                            randomSampler(rnd, format, filter == 1, persp == 1, wrap, wrap,
-                                          kTextureBlock + 32 * static_cast<uint32_t>(rnd.range(0, 3)),
-                                          static_cast<uint32_t>(rnd.range(1, 2)), tw, th, 128, palette);
+                        const GsTexelSampler s = randomSamplerWrapping(rnd, format, filter == 1, persp == 1, wrap, palette);
                         GsTexelCoords c[GS_TEXEL_QUAD_RUNS];
                         for (GsTexelCoords& r : c)
-                            r = runFromBeforeTheSpan(rnd, tw, th, rnd.range(0, 3));
+                            r = runFromBeforeTheSpan(rnd, s, rnd.range(0, 3));
                         SCOPED_TRACE(testing::Message() << kFormatNames[format] << (filter ? " bilinear" : " nearest")
                                                         << (persp ? " STQ" : " UV") << ", wrap " << wrap << ", "
                                                         << runs << " runs");
