@@ -329,9 +329,8 @@ void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVe
     if (d.zWrite)
         gsRectangleBytes(d.zpsm, d.zbp, d.fbw, 0, 0, scw, sch, &k.writes[2], &k.writes[3]);
 #if defined(__SSE2__)
-    k.fastSpan = k.fast ? pickFast(d) : nullptr;
-    k.shortSpan = k.fast ? pickShort(d) : nullptr;
-    k.tinySpans = k.shortSpan ? pickAvx2Tiny(d) : nullptr;
+    // The sampler before the loops: whether the texture may have a copy
+    // picks the loop that reads it.
     if (k.fast) {
         k.colour = fastColour(d, d.tme);
         if (d.tme) {
@@ -345,6 +344,9 @@ void decodeInto(KeptState& k, const GsRegs& regs, uint64_t prim, uint32_t clutVe
                     t.copyable = false;
         }
     }
+    k.fastSpan = k.fast ? pickFast(d, d.tme ? &k.sampler : nullptr) : nullptr;
+    k.shortSpan = k.fast ? pickShort(d) : nullptr;
+    k.tinySpans = k.shortSpan ? pickAvx2Tiny(d) : nullptr;
 #endif
 }
 

@@ -116,6 +116,7 @@ struct GsRasterStats {
     uint64_t hiddenTriangles = 0; // of the tiny ones, those the depth buffer was seen to hide before their set-up
     uint64_t tinyRowsTogether = 0;   // of the tiny ones, those whose rows were drawn in one call (gsRasterDrawTinyRowsTogether)
     uint64_t tinyQuadFetches = 0;    // of those, the ones whose short rows' texels came from one fetch (gsTexelFetchQuads)
+    uint64_t copiedSpans = 0;        // plain spans whose texels were taken from the texture's copy as they were drawn
 };
 GsRasterStats gsRasterStats();
 

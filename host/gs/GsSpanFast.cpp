@@ -354,10 +354,10 @@ constexpr FastSpanFunction spanLoop()
 }
 
 template <bool SHORT, int ZK>
-FastSpanFunction pickTextureLoop(const DrawState& d)
+FastSpanFunction pickTextureLoop(const DrawState& d, const GsTexelSampler* texture)
 {
     if (gSpansAvx2)
-        if (FastSpanFunction avx2 = pickAvx2Loop(d, SHORT))
+        if (FastSpanFunction avx2 = pickAvx2Loop(d, SHORT, texture))
             return avx2;
     if constexpr (ZK == ZK_NONE) {
         if (CopyModes<COPY_SOURCE>::takes(d))
@@ -380,20 +380,20 @@ FastSpanFunction pickTextureLoop(const DrawState& d)
 // plain states' eight and the copies' four: 28 of each kind, and beside them
 // the plain states' and the copies' AVX2 loops.
 template <bool SHORT>
-FastSpanFunction pickLoop(const DrawState& d)
+FastSpanFunction pickLoop(const DrawState& d, const GsTexelSampler* texture = nullptr)
 {
     if (!d.zRead && !d.zWrite)
-        return pickTextureLoop<SHORT, ZK_NONE>(d);
+        return pickTextureLoop<SHORT, ZK_NONE>(d, texture);
     switch (d.zBits) {
-    case 32: return pickTextureLoop<SHORT, ZK_32>(d);
-    case 24: return pickTextureLoop<SHORT, ZK_24>(d);
-    default: return pickTextureLoop<SHORT, ZK_16>(d);
+    case 32: return pickTextureLoop<SHORT, ZK_32>(d, texture);
+    case 24: return pickTextureLoop<SHORT, ZK_24>(d, texture);
+    default: return pickTextureLoop<SHORT, ZK_16>(d, texture);
     }
 }
 
 } // namespace
 
-FastSpanFunction pickFast(const DrawState& d) { return pickLoop<false>(d); }
+FastSpanFunction pickFast(const DrawState& d, const GsTexelSampler* texture) { return pickLoop<false>(d, texture); }
 
 // The short-span twin of the fast loop the state takes. Not for a texture
 // that is the frame itself, whose spans the fast loop checks one by one.

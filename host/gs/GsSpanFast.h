@@ -826,13 +826,16 @@ typedef void (*TinySpansFunction)(const DrawState&, const Planes&, const SpanSte
 // state whose spans take the AVX2 plain loops; null for any other.
 TinySpansFunction pickAvx2Tiny(const DrawState& d);
 
-// The fast loop of a state, and (null where it has none) its short-span twin.
-FastSpanFunction pickFast(const DrawState& d);
+// The fast loop of a state, and (null where it has none) its short-span
+// twin. texture: the state's sampler where it has a texture, whose copy
+// (see GsTexelCopies) a loop may read in line, or null.
+FastSpanFunction pickFast(const DrawState& d, const GsTexelSampler* texture);
 FastSpanFunction pickShort(const DrawState& d);
 
 // The AVX2 loop of one of the common states (SHORT: for spans inside one
 // group of four), or null where the state takes the loops of four.
-FastSpanFunction pickAvx2Loop(const DrawState& d, bool shortSpan);
+// texture: as pickFast takes it.
+FastSpanFunction pickAvx2Loop(const DrawState& d, bool shortSpan, const GsTexelSampler* texture);
 
 } // namespace gsraster
 #endif

@@ -2,6 +2,7 @@
 #include <bit>
 
 #include "host/gs/GsSpanFast.h"
+#include "host/gs/GsTexelCopy.h"
 
 #if defined(__SSE2__)
 namespace gsraster {
@@ -145,14 +146,44 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
     return _mm256_or_si256(_mm256_andnot_si256(half, raw), _mm256_and_si256(half, _mm256_sll_epi32(depths, shift)));
 }
 
+// Where a span's texels come from (see plainGroupsAvx2): fetched a block
+// at a time into a buffer, the first block by gsTexelFetch (TexelsFetched)
+// or, the texture's copy looked up already and not there, from the texture
+// itself (TexelsOfTexture); or taken from the texture's copy group by group
+// as the loop draws them (TexelsOfCopy, a bilinear or nearest fetch of
+// S/T/Q or UV, repeated or clamped).
+struct TexelsFetched {
+    static constexpr bool inLine = false;
+    AVX2_FN static void fetch(const GsTexelCoords& c, int count, uint32_t* out) { gsTexelFetch(gTexelSampler, c, count, out); }
+};
+struct TexelsOfTexture {
+    static constexpr bool inLine = false;
+    AVX2_FN static void fetch(const GsTexelCoords& c, int count, uint32_t* out)
+    {
+        gsTexelFetchFrom(gTexelSampler, nullptr, c, count, out);
+    }
+};
+template <bool LINEAR, bool PERSP, bool REPEAT>
+struct TexelsOfCopy {
+    static constexpr bool inLine = true;
+    AVX2_FN __attribute__((always_inline)) static __m256i group(const GsTexelSampler& sampler, const uint32_t* copy,
+                                                                const GsTexelCoords& c, int first)
+    {
+        return gstexel::copyTexelsAt<LINEAR, PERSP, REPEAT>(sampler, copy, c, first);
+    }
+};
+
 // plainSpanAvx2() of a span that is not drawn as the general loop draws it.
 // ONE_BLOCK: its groups' texels are one fetch's (x1 - xs at most
 // GS_TEXEL_BLOCK), so the loop makes no call and keeps its state in
-// registers.
-template <int ZK, class M, bool ONE_BLOCK>
+// registers. TEXELS: where they come from; `copy` the texture's copy for
+// TexelsOfCopy.
+template <int ZK, class M, bool ONE_BLOCK, class TEXELS = TexelsFetched>
 AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawState& d, const FastSpan& s,
-                                                                  const SpanSteps& st, const SpanLanes& ln)
+                                                                  const SpanSteps& st, const SpanLanes& ln,
+                                                                  const uint32_t* copy = nullptr)
 {
+    static_assert(!(ONE_BLOCK && TEXELS::inLine), "a copy's texels taken in line have no blocks");
     const FastColour& f = gFastColour;
     const int y = s.y, x0 = s.x0, x1 = s.x1;
     const LaneStart& v = s.v;
@@ -164,9 +195,13 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     // No pixel of the span is written before its first live group, where
     // the fetch used to be: the texels are the same. A span whose every
     // group fails the depth test fetches in vain; a match has one in ten,
-    // and the saves and restores cost more than their fetches.
+    // and the saves and restores cost more than their fetches. Taken from
+    // the copy in line, only the groups with a pixel that passes the depth
+    // test fetch theirs.
     alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
-    gsTexelFetch(gTexelSampler, texelCoords(v, st, -lead), std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
+    const GsTexelCoords coords = texelCoords(v, st, -lead);
+    if constexpr (!TEXELS::inLine)
+        TEXELS::fetch(coords, std::min(GS_TEXEL_BLOCK, x1 - xs), texels);
     int texelBlock = 0;
     const M md = M::of(d, f);
     ++gStats.plainSpans;
@@ -254,15 +289,22 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
             if (gouraud)
                 colours.toPairs(&cfLo, &cfHi);
             const unsigned offset = static_cast<unsigned>(x - xs);
-            const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
-            if (!ONE_BLOCK && block != texelBlock) {
-                texelBlock = block;
-                const int first = block * GS_TEXEL_BLOCK;
-                gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
-                             texels);
+            __m256i tx;
+            if constexpr (TEXELS::inLine) {
+                tx = TEXELS::group(gTexelSampler, copy, coords, static_cast<int>(offset));
+            } else {
+                const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
+                if (!ONE_BLOCK && block != texelBlock) {
+                    // A later block's fetch looks its copy up (and counts
+                    // towards one) as gsTexelFetch does.
+                    texelBlock = block;
+                    const int first = block * GS_TEXEL_BLOCK;
+                    gsTexelFetch(gTexelSampler, texelCoords(v, st, first - lead), std::min(GS_TEXEL_BLOCK, x1 - xs - first),
+                                 texels);
+                }
+                tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
             }
             const __m256i zero = _mm256_setzero_si256();
-            const __m256i tx = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + offset % GS_TEXEL_BLOCK));
             GsWord* const fp = words + fr.at(ux);
             const __m256i old = loadOctet32(fp);
             const __m256i lo = shadePlainOctet<M>(cfLo, _mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(old, zero));
@@ -296,6 +338,31 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
         plainGroupsAvx2<ZK, M, true>(d, s, st, ln);
     else
         plainGroupsAvx2<ZK, M, false>(d, s, st, ln);
+}
+
+// fastSpan() for a PlainModes state whose texture may have a copy (see
+// GsTexelCopies), which a span takes its texels from group by group where
+// it is there: a fetch's call, set-up and tail less a block (a match's
+// arena is drawn in spans of about 20 pixels), and no fetch for a group
+// the depth buffer hides. The copy is looked up as the span's first
+// block's fetch looks it up, so that copies are made when they were.
+template <int ZK, class M, bool LINEAR, bool PERSP, bool REPEAT>
+AVX2_FN void plainCopiedSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
+                                 const SpanLanes& ln)
+{
+    if (drawnAsGeneral<ZK>(d, s, p, st))
+        return;
+    const int count = s.x1 - (s.x0 & ~7);
+    if (const uint32_t* copy = gsTexelCopyFor(gTexelSampler, std::min(GS_TEXEL_BLOCK, count))) {
+        // Its later blocks would find the same copy (nothing the span draws
+        // moves the memory's epoch on), without counting towards it.
+        ++gStats.copiedSpans;
+        plainGroupsAvx2<ZK, M, false, TexelsOfCopy<LINEAR, PERSP, REPEAT>>(d, s, st, ln, copy);
+    } else if (count <= GS_TEXEL_BLOCK) {
+        plainGroupsAvx2<ZK, M, true, TexelsOfTexture>(d, s, st, ln);
+    } else {
+        plainGroupsAvx2<ZK, M, false, TexelsOfTexture>(d, s, st, ln);
+    }
 }
 
 // shortSpan() for a PlainModes state where the machine has AVX2: the four
@@ -539,12 +606,26 @@ AVX2_FN void copySpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p
     }
 }
 
-// The loops of a PlainModes state: eight pixels a group, and the short span
-// in one register.
-template <int ZK, class M>
-FastSpanFunction plainLoop(bool shortSpan)
+template <int ZK, class M, bool PERSP>
+FastSpanFunction copiedLoop(const GsTexelSampler& t)
 {
-    return shortSpan ? plainShortAvx2<ZK, M> : plainSpanAvx2<ZK, M>;
+    return t.wraps == GS_TEXEL_WRAPS_CLAMP ? plainCopiedSpanAvx2<ZK, M, true, PERSP, false>
+                                           : plainCopiedSpanAvx2<ZK, M, true, PERSP, true>;
+}
+
+// The loops of a PlainModes state: eight pixels a group, and the short span
+// in one register. A bilinear texture that may have a copy (a match's arena)
+// takes the loop that reads it in line. A nearest one keeps the fetch a
+// block: its loops would double the code compiled here, for the cheaper
+// fetch.
+template <int ZK, class M>
+FastSpanFunction plainLoop(bool shortSpan, const GsTexelSampler* t)
+{
+    if (shortSpan)
+        return plainShortAvx2<ZK, M>;
+    if (!t || !t->copyable || !t->linear)
+        return plainSpanAvx2<ZK, M>;
+    return t->persp ? copiedLoop<ZK, M, true>(*t) : copiedLoop<ZK, M, false>(*t);
 }
 
 // The loops of a CopyModes state: eight pixels a group; a span inside one
@@ -558,7 +639,7 @@ FastSpanFunction copyLoop(const DrawState& d, bool shortSpan)
 }
 
 template <int ZK>
-FastSpanFunction pickTextureLoop(const DrawState& d, bool shortSpan)
+FastSpanFunction pickTextureLoop(const DrawState& d, bool shortSpan, const GsTexelSampler* t)
 {
     if constexpr (ZK == ZK_NONE) {
         if (CopyModes<COPY_SOURCE>::takes(d))
@@ -567,9 +648,9 @@ FastSpanFunction pickTextureLoop(const DrawState& d, bool shortSpan)
             return copyLoop<CopyModes<COPY_SUBTRACT>>(d, shortSpan);
     }
     if (PlainModes<PLAIN_STANDARD>::takes(d))
-        return plainLoop<ZK, PlainModes<PLAIN_STANDARD>>(shortSpan);
+        return plainLoop<ZK, PlainModes<PLAIN_STANDARD>>(shortSpan, t);
     if (PlainModes<PLAIN_ADDITIVE>::takes(d))
-        return plainLoop<ZK, PlainModes<PLAIN_ADDITIVE>>(shortSpan);
+        return plainLoop<ZK, PlainModes<PLAIN_ADDITIVE>>(shortSpan, t);
     return nullptr;
 }
 
@@ -608,14 +689,14 @@ TinySpansFunction pickAvx2Tiny(const DrawState& d)
     }
 }
 
-FastSpanFunction pickAvx2Loop(const DrawState& d, bool shortSpan)
+FastSpanFunction pickAvx2Loop(const DrawState& d, bool shortSpan, const GsTexelSampler* texture)
 {
     if (!d.zRead && !d.zWrite)
-        return pickTextureLoop<ZK_NONE>(d, shortSpan);
+        return pickTextureLoop<ZK_NONE>(d, shortSpan, texture);
     switch (d.zBits) {
-    case 32: return pickTextureLoop<ZK_32>(d, shortSpan);
-    case 24: return pickTextureLoop<ZK_24>(d, shortSpan);
-    default: return pickTextureLoop<ZK_16>(d, shortSpan);
+    case 32: return pickTextureLoop<ZK_32>(d, shortSpan, texture);
+    case 24: return pickTextureLoop<ZK_24>(d, shortSpan, texture);
+    default: return pickTextureLoop<ZK_16>(d, shortSpan, texture);
     }
 }
 

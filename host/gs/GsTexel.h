@@ -21,6 +21,10 @@ enum GsTexelFormat {
 
 // What the fetch needs of the texture of a drawing state, filled when the
 // state is decoded.
+// Both axes' wrap modes as the fetches are compiled for them
+// (GsTexelSampler::wraps): repeated, clamped, or any other pair.
+enum GsTexelWraps { GS_TEXEL_WRAPS_REPEAT, GS_TEXEL_WRAPS_CLAMP, GS_TEXEL_WRAPS_ANY };
+
 struct GsTexelSampler {
     int format;              // GsTexelFormat
     bool linear;             // bilinear, otherwise nearest
@@ -95,6 +99,16 @@ constexpr int GS_TEXEL_BLOCK = 32;
 // reads them, and a perspective run may leave them out (their words then
 // hold anything).
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out);
+
+// The texture's copy (see GsTexelCopies) that gsTexelFetch of `count`
+// pixels reads, made now where that fetch would make it (its pixels
+// counted towards it as that fetch counts them), or null where it has none:
+// for a loop that takes its texels from the copy itself (GsTexelCopy.h).
+const uint32_t* gsTexelCopyFor(const GsTexelSampler& sampler, int count);
+// gsTexelFetch with its copy looked up already (gsTexelCopyFor's): from
+// `copy` where it is not null, else from the texture in memory.
+void gsTexelFetchFrom(const GsTexelSampler& sampler, const uint32_t* copy, const GsTexelCoords& coords, int count,
+                      uint32_t* out);
 
 // Texels of pixels 0 to 3 of each of `runs` runs (at most
 // GS_TEXEL_QUAD_RUNS) into out[4 * r] to out[4 * r + 3], as gsTexelFetch

@@ -754,13 +754,18 @@ TEST(RasterFastPath, ShortRunsFetchedTogetherAreWhatEachRunsOwnFetchGives)
                         if (!fetched)
                             continue;
                         ++together;
-                        for (int k = 4 * runs; k < 4 * GS_TEXEL_QUAD_RUNS; ++k)
-                            if (k >= 4 * (runs + (runs & 1)))
+                        for (int k = 4 * runs; k < 4 * GS_TEXEL_QUAD_RUNS; ++k) {
+                            if (k >= 4 * (runs + (runs & 1))) {
                                 EXPECT_EQ(out[k], kUntouched) << "word " << k << " written past the runs";
-                        for (int r = 0; r < runs; ++r)
-                            for (int k = 0; k < 4; ++k)
-                                if (c[r].index + static_cast<float>(k) >= 0.0f)
+                            }
+                        }
+                        for (int r = 0; r < runs; ++r) {
+                            for (int k = 0; k < 4; ++k) {
+                                if (c[r].index + static_cast<float>(k) >= 0.0f) {
                                     EXPECT_EQ(out[4 * r + k], own[r][k]) << "run " << r << ", pixel " << k;
+                                }
+                            }
+                        }
                     }
     // Every format has copies of both wraps.
     EXPECT_EQ(together, GS_TEXEL_FORMATS * 2 * 2 * 2 * GS_TEXEL_QUAD_RUNS);
@@ -1151,6 +1156,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
             const uint64_t hiddenBefore = gsRasterStats().hiddenTriangles;
             const uint64_t togetherBefore = gsRasterStats().tinyRowsTogether;
             const uint64_t quadsBefore = gsRasterStats().tinyQuadFetches;
+            const uint64_t copiedBefore = gsRasterStats().copiedSpans;
             char what[96];
             std::snprintf(what, sizeof what, "%s, texture %d, frame %d%s%s", c.states == COPY_STATES ? "copies" : "common",
                           c.texturePsm, c.framePsm, c.frameMasks ? " (masked, dithered)" : "", small ? ", small primitives" : "");
@@ -1165,8 +1171,9 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
                 ASSERT_TRUE(fastDrawsTheGeneralPicture(scene, memory, general)) << what << ", scene " << sceneIndex;
                 drew += general != memory;
                 // From copies made at once: a tiny triangle's short rows
-                // then take their texels from one fetch.
-                if (c.states == COMMON_STATES && small) {
+                // then take their texels from one fetch, and a bilinear
+                // texture's spans theirs from the copy as they are drawn.
+                if (c.states == COMMON_STATES) {
                     gsTexelUseCopies(GS_COPIES_ALWAYS);
                     const std::vector<uint8_t> copied = draw(scene, memory, FAST_AUTO);
                     gsTexelUseCopies(GS_COPIES_WORTHWHILE);
@@ -1192,6 +1199,7 @@ TEST(RasterFastPath, CompiledStateLoopsAreWhatTheGeneralPipelineDraws)
                     EXPECT_GT(gsRasterStats().tinyRowsTogether - togetherBefore, 0u) << what;
                     EXPECT_GT(gsRasterStats().tinyQuadFetches - quadsBefore, 10u) << what;
                 }
+                EXPECT_GT(gsRasterStats().copiedSpans - copiedBefore, small ? 10u : 1000u) << what;
             } else {
                 EXPECT_EQ(wide, 0u) << what;
             }
