@@ -122,7 +122,9 @@ TEST_F(StatsLink, GamesAndPlayersKeepTheirNumbers)
     ASSERT_EQ(InitStatsConnection(0), GE_NOERROR);
     statsgame_t game = NewGame(1);
     ASSERT_NE(game, nullptr);
-    game->sttime = current_time() - 2999;
+    // Two and a half seconds ago: the player's time is in whole seconds,
+    // with room for a slow run between this clock read and the next.
+    game->sttime = current_time() - 2500;
     NewPlayer(game, 3, "late");
     ASSERT_EQ(game->numplayers, 4);
     EXPECT_EQ(game->playernums[0], -1);
