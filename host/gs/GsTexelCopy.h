@@ -20,8 +20,8 @@
 
 namespace gstexel {
 
-// As texel16x4 (GsTexel.cpp), with the floor done by rounding: within the clamp every
-// float's floor is a whole number the conversion gives exactly.
+// As texel16x4 (GsTexel.cpp), with the floor done by rounding: within the
+// clamp every float's floor is a whole number the conversion gives exactly.
 AVX2_INLINE __m256i texel16x8(__m256 c)
 {
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_set1_ps(-1048576.0f)), _mm256_set1_ps(1048576.0f));
@@ -158,9 +158,9 @@ struct Coords8 {
         }
     }
 
-    // A perspective run on one texel row (see oneRowOf): the v that next
-    // gives every pixel, by its operations on the first eight, before the
-    // first next.
+    // A perspective run on one texel row (see oneRowOf in GsTexel.cpp): the
+    // v that next gives every pixel, by its operations on the first eight,
+    // before the first next.
     AVX2_INLINE __m256i row(const GsTexelSampler& s, const GsTexelCoords& c) const
     {
         __m256 tt = _mm256_add_ps(_mm256_set1_ps(c.t), _mm256_mul_ps(_mm256_set1_ps(c.dt), index));
@@ -173,13 +173,14 @@ struct Coords8 {
 };
 
 // ---------------------------------------------------------------------------
-// Fetches from a resolved copy (see GsTexelCopies in GsTexel.h): the same coordinates,
-// weights and mix as the fetches above, from texel words laid out row by
-// row with a column and a row more on either side. Where the wrap leaves
-// the corners of a pixel's left column the copy's column is the wrapped one
-// plus one, and its right neighbour holds the texel the wrap gives one
-// column on: repeated, the next column round; clamped, the clamp of the
-// next. A bilinear pixel's corners of a row are then one 64-bit load.
+// Fetches from a resolved copy (see GsTexelCopies in GsTexel.h): the same
+// coordinates, weights and mix as the texture's own fetches (GsTexel.cpp),
+// from texel words laid out row by row with a column and a row more on
+// either side. Where the wrap leaves the corners of a pixel's left column
+// the copy's column is the wrapped one plus one, and its right neighbour
+// holds the texel the wrap gives one column on: repeated, the next column
+// round; clamped, the clamp of the next. A bilinear pixel's corners of a
+// row are then one 64-bit load.
 
 // The copy's column (or row) of texel coordinate i: REPEAT masks it, a
 // clamp holds it to [lowest, size], where a bilinear corner's -1 stands for
@@ -202,9 +203,10 @@ AVX2_INLINE __m128i cornerPairs(const uint32_t* row, int32_t a, int32_t b)
     return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(row + b)));
 }
 
-// One row's corners of eight pixels spread and weighed as mix8 weighs them:
-// pixels 0-1 and 4-5 in lo, 2-3 and 6-7 in hi, each pixel's left and right
-// texels' bytes interleaved as the byte unpacks of mix8 leave them.
+// One row's corners of eight pixels spread and weighed as mix8 (GsTexel.cpp)
+// weighs them: pixels 0-1 and 4-5 in lo, 2-3 and 6-7 in hi, each pixel's
+// left and right texels' bytes interleaved as the byte unpacks of mix8
+// leave them.
 AVX2_INLINE void rowPairs(const uint32_t* row, const int32_t* at, const ColumnWeights8& wu, __m256i* lo, __m256i* hi)
 {
     const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
