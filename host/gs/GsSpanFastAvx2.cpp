@@ -327,17 +327,25 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     }
 }
 
+// plainGroupsAvx2() of a span whose texels are fetched a block at a time,
+// the first block as TEXELS fetches it.
+template <int ZK, class M, class TEXELS>
+AVX2_FN __attribute__((always_inline)) inline void blockGroupsAvx2(const DrawState& d, const FastSpan& s,
+                                                                  const SpanSteps& st, const SpanLanes& ln)
+{
+    if (s.x1 - (s.x0 & ~7) <= GS_TEXEL_BLOCK)
+        plainGroupsAvx2<ZK, M, true, TEXELS>(d, s, st, ln);
+    else
+        plainGroupsAvx2<ZK, M, false, TEXELS>(d, s, st, ln);
+}
+
 // fastSpan() for a PlainModes state (32-bit frame), eight pixels a group.
 template <int ZK, class M>
 AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
                            const SpanLanes& ln)
 {
-    if (drawnAsGeneral<ZK>(d, s, p, st))
-        return;
-    if (s.x1 - (s.x0 & ~7) <= GS_TEXEL_BLOCK)
-        plainGroupsAvx2<ZK, M, true>(d, s, st, ln);
-    else
-        plainGroupsAvx2<ZK, M, false>(d, s, st, ln);
+    if (!drawnAsGeneral<ZK>(d, s, p, st))
+        blockGroupsAvx2<ZK, M, TexelsFetched>(d, s, st, ln);
 }
 
 // fastSpan() for a PlainModes state whose texture may have a copy (see
@@ -358,10 +366,8 @@ AVX2_FN void plainCopiedSpanAvx2(const DrawState& d, const FastSpan& s, const Pl
         // moves the memory's epoch on), without counting towards it.
         ++gStats.copiedSpans;
         plainGroupsAvx2<ZK, M, false, TexelsOfCopy<LINEAR, PERSP, REPEAT>>(d, s, st, ln, copy);
-    } else if (count <= GS_TEXEL_BLOCK) {
-        plainGroupsAvx2<ZK, M, true, TexelsOfTexture>(d, s, st, ln);
     } else {
-        plainGroupsAvx2<ZK, M, false, TexelsOfTexture>(d, s, st, ln);
+        blockGroupsAvx2<ZK, M, TexelsOfTexture>(d, s, st, ln);
     }
 }
 

@@ -1764,10 +1764,13 @@ __attribute__((noinline)) const uint32_t* copyOf(const GsTexelSampler& s, int co
 
 namespace {
 
-// The copy a copyable sampler's fetch of `count` pixels reads from, if any:
-// its entry's, while the epoch has not moved on, else copyOf's.
+// The copy a fetch of `count` pixels reads from, if any: none where the
+// texture is not copied; its entry's, while the epoch has not moved on;
+// else copyOf's.
 __attribute__((always_inline)) inline const uint32_t* currentCopy(const GsTexelSampler& sampler, int count)
 {
+    if (!sampler.copyable || !gCopiesOn)
+        return nullptr;
     const GsTexelCopy* c = sampler.copy;
     return sampler.copyEpoch == gsMemoryEpoch && c->texels ? c->texels : copyOf(sampler, count);
 }
@@ -1776,12 +1779,12 @@ __attribute__((always_inline)) inline const uint32_t* currentCopy(const GsTexelS
 
 void gsTexelFetch(const GsTexelSampler& sampler, const GsTexelCoords& coords, int count, uint32_t* out)
 {
-    gsTexelFetchFrom(sampler, sampler.copyable && gCopiesOn ? currentCopy(sampler, count) : nullptr, coords, count, out);
+    gsTexelFetchFrom(sampler, currentCopy(sampler, count), coords, count, out);
 }
 
 const uint32_t* gsTexelCopyFor(const GsTexelSampler& sampler, int count)
 {
-    return sampler.copyable && gCopiesOn ? currentCopy(sampler, count) : nullptr;
+    return currentCopy(sampler, count);
 }
 
 void gsTexelFetchFrom(const GsTexelSampler& sampler, const uint32_t* copy, const GsTexelCoords& coords, int count,
@@ -1795,8 +1798,6 @@ void gsTexelFetchFrom(const GsTexelSampler& sampler, const uint32_t* copy, const
 
 bool gsTexelFetchQuads(const GsTexelSampler& sampler, const GsTexelCoords* coords, int runs, uint32_t* out)
 {
-    if (!sampler.copyable || !gCopiesOn)
-        return false;
     // No pixels counted towards a copy not yet worth making: the runs' own
     // fetches count them.
     const uint32_t* texels = currentCopy(sampler, 0);

@@ -19,12 +19,12 @@ enum GsTexelFormat {
     GS_TEXEL_CT24, GS_TEXEL_T8H, GS_TEXEL_T4HL, GS_TEXEL_T4HH, GS_TEXEL_FORMATS
 };
 
-// What the fetch needs of the texture of a drawing state, filled when the
-// state is decoded.
 // Both axes' wrap modes as the fetches are compiled for them
 // (GsTexelSampler::wraps): repeated, clamped, or any other pair.
 enum GsTexelWraps { GS_TEXEL_WRAPS_REPEAT, GS_TEXEL_WRAPS_CLAMP, GS_TEXEL_WRAPS_ANY };
 
+// What the fetch needs of the texture of a drawing state, filled when the
+// state is decoded.
 struct GsTexelSampler {
     int format;              // GsTexelFormat
     bool linear;             // bilinear, otherwise nearest
