@@ -151,7 +151,8 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
 // or, the texture's copy looked up already and not there, from the texture
 // itself (TexelsOfTexture); or taken from the texture's copy group by group
 // as the loop draws them (TexelsOfCopy, a bilinear or nearest fetch of
-// S/T/Q or UV, repeated or clamped).
+// S/T/Q or UV, repeated or clamped: a group's coordinates, then its texels
+// from them).
 struct TexelsFetched {
     static constexpr bool inLine = false;
     AVX2_FN static void fetch(const GsTexelCoords& c, int count, uint32_t* out) { gsTexelFetch(gTexelSampler, c, count, out); }
@@ -166,10 +167,15 @@ struct TexelsOfTexture {
 template <bool LINEAR, bool PERSP, bool REPEAT>
 struct TexelsOfCopy {
     static constexpr bool inLine = true;
-    AVX2_FN __attribute__((always_inline)) static __m256i group(const GsTexelSampler& sampler, const uint32_t* copy,
-                                                                const GsTexelCoords& c, int first)
+    AVX2_FN __attribute__((always_inline)) static void coords(const GsTexelSampler& sampler, const GsTexelCoords& c,
+                                                              int first, __m256i* tu, __m256i* tv)
     {
-        return gstexel::copyTexelsAt<LINEAR, PERSP, REPEAT>(sampler, copy, c, first);
+        gstexel::copyCoordsAt<PERSP>(sampler, c, first, tu, tv);
+    }
+    AVX2_FN __attribute__((always_inline)) static __m256i texels(const GsTexelSampler& sampler, const uint32_t* copy,
+                                                                 __m256i tu, __m256i tv)
+    {
+        return gstexel::copyTexels8<LINEAR, REPEAT>(sampler, copy, tu, tv);
     }
 };
 
@@ -195,9 +201,7 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     // No pixel of the span is written before its first live group, where
     // the fetch used to be: the texels are the same. A span whose every
     // group fails the depth test fetches in vain; a match has one in ten,
-    // and the saves and restores cost more than their fetches. Taken from
-    // the copy in line, only the groups with a pixel that passes the depth
-    // test fetch theirs.
+    // and the saves and restores cost more than their fetches.
     alignas(32) uint32_t texels[GS_TEXEL_BLOCK];
     const GsTexelCoords coords = texelCoords(v, st, -lead);
     if constexpr (!TEXELS::inLine)
@@ -235,10 +239,31 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     if (!gouraud)
         colours.toPairs(&cfLo, &cfHi);
 
+    // Taken from the copy in line, a group's texels are fetched while the
+    // group before it is drawn, and its coordinates while the one before
+    // that is: each fetch is one long chain of steps that wait on one
+    // another (the division, the indices, the loads, the mix), which the
+    // processor can then run beside the drawing of a group rather than
+    // before it. Every group fetches, the hidden ones too.
+    __m256i txNext = _mm256_setzero_si256(), tuNext = txNext, tvNext = txNext;
+    if constexpr (TEXELS::inLine) {
+        TEXELS::coords(gTexelSampler, coords, 0, &tuNext, &tvNext);
+        txNext = TEXELS::texels(gTexelSampler, copy, tuNext, tvNext);
+        if (xs + 8 < x1)
+            TEXELS::coords(gTexelSampler, coords, 8, &tuNext, &tvNext);
+    }
+
     static_assert(PREFETCH_DISTANCE >= GS_TEXEL_BLOCK, "a span of one block is long");
     const bool longSpan = !ONE_BLOCK && x1 - x0 > static_cast<int>(PREFETCH_DISTANCE);
     for (int x = xs; x < x1; x += 8, z += 8 * st.z) {
         const uint32_t ux = static_cast<uint32_t>(x);
+        const __m256i txInLine = txNext;
+        if constexpr (TEXELS::inLine) {
+            if (x + 8 < x1)
+                txNext = TEXELS::texels(gTexelSampler, copy, tuNext, tvNext);
+            if (x + 16 < x1)
+                TEXELS::coords(gTexelSampler, coords, x + 16 - xs, &tuNext, &tvNext);
+        }
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
             // 16-bit depths share their words with the next eight pixels':
@@ -291,7 +316,7 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
             const unsigned offset = static_cast<unsigned>(x - xs);
             __m256i tx;
             if constexpr (TEXELS::inLine) {
-                tx = TEXELS::group(gTexelSampler, copy, coords, static_cast<int>(offset));
+                tx = txInLine;
             } else {
                 const int block = static_cast<int>(offset / GS_TEXEL_BLOCK);
                 if (!ONE_BLOCK && block != texelBlock) {
