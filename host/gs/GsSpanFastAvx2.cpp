@@ -240,17 +240,21 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
         colours.toPairs(&cfLo, &cfHi);
 
     // Taken from the copy in line, a group's texels are fetched while the
-    // group before it is drawn, and its coordinates while the one before
-    // that is: each fetch is one long chain of steps that wait on one
-    // another (the division, the indices, the loads, the mix), which the
-    // processor can then run beside the drawing of a group rather than
-    // before it. Every group fetches, the hidden ones too.
-    __m256i txNext = _mm256_setzero_si256(), tuNext = txNext, tvNext = txNext;
+    // group before it is drawn, and its coordinates two groups earlier
+    // still: each fetch is one long chain of steps that wait on one another
+    // (the division, the indices, the loads, the mix), which the processor
+    // can then run beside the drawing of the groups before rather than
+    // ahead of its own. Every group fetches, the hidden ones too.
+    __m256i txNext = _mm256_setzero_si256();              // the next group's texels
+    __m256i uNext = txNext, vNext = txNext;               // the coordinates of the group after it
+    __m256i uLater = txNext, vLater = txNext;             // and of the one after that
     if constexpr (TEXELS::inLine) {
-        TEXELS::coords(gTexelSampler, coords, 0, &tuNext, &tvNext);
-        txNext = TEXELS::texels(gTexelSampler, copy, tuNext, tvNext);
+        TEXELS::coords(gTexelSampler, coords, 0, &uNext, &vNext);
+        txNext = TEXELS::texels(gTexelSampler, copy, uNext, vNext);
         if (xs + 8 < x1)
-            TEXELS::coords(gTexelSampler, coords, 8, &tuNext, &tvNext);
+            TEXELS::coords(gTexelSampler, coords, 8, &uNext, &vNext);
+        if (xs + 16 < x1)
+            TEXELS::coords(gTexelSampler, coords, 16, &uLater, &vLater);
     }
 
     static_assert(PREFETCH_DISTANCE >= GS_TEXEL_BLOCK, "a span of one block is long");
@@ -260,9 +264,11 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
         const __m256i txInLine = txNext;
         if constexpr (TEXELS::inLine) {
             if (x + 8 < x1)
-                txNext = TEXELS::texels(gTexelSampler, copy, tuNext, tvNext);
-            if (x + 16 < x1)
-                TEXELS::coords(gTexelSampler, coords, x + 16 - xs, &tuNext, &tvNext);
+                txNext = TEXELS::texels(gTexelSampler, copy, uNext, vNext);
+            uNext = uLater;
+            vNext = vLater;
+            if (x + 24 < x1)
+                TEXELS::coords(gTexelSampler, coords, x + 24 - xs, &uLater, &vLater);
         }
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);
