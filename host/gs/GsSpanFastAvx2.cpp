@@ -382,9 +382,10 @@ AVX2_FN void plainSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& 
 // fastSpan() for a PlainModes state whose texture may have a copy (see
 // GsTexelCopies), which a span takes its texels from group by group where
 // it is there: a fetch's call, set-up and tail less a block (a match's
-// arena is drawn in spans of about 20 pixels), and no fetch for a group
-// the depth buffer hides. The copy is looked up as the span's first
-// block's fetch looks it up, so that copies are made when they were.
+// arena is drawn in spans of about 20 pixels), and each group's fetch run
+// beside the groups before it (see plainGroupsAvx2). The copy is looked up
+// as the span's first block's fetch looks it up, so that copies are made
+// when they were.
 template <int ZK, class M, bool LINEAR, bool PERSP, bool REPEAT>
 AVX2_FN void plainCopiedSpanAvx2(const DrawState& d, const FastSpan& s, const Planes& p, const SpanSteps& st,
                                  const SpanLanes& ln)
