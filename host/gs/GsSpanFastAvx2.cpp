@@ -146,19 +146,23 @@ AVX2_FN inline __m256i octetHalvesPut(__m256i raw, __m256i depths, bool odd)
     return _mm256_or_si256(_mm256_andnot_si256(half, raw), _mm256_and_si256(half, _mm256_sll_epi32(depths, shift)));
 }
 
-// Where a span's texels come from (see plainGroupsAvx2): fetched a block
-// at a time into a buffer, the first block by gsTexelFetch (TexelsFetched)
-// or, the texture's copy looked up already and not there, from the texture
-// itself (TexelsOfTexture); or taken from the texture's copy group by group
-// as the loop draws them (TexelsOfCopy, a bilinear or nearest fetch of
-// S/T/Q or UV, repeated or clamped: a group's coordinates, then its texels
-// from them).
-struct TexelsFetched {
+// Where a span's texels come from (see plainGroupsAvx2), made for the
+// span's run of texel coordinates: fetched a block at a time into a buffer,
+// the first block by gsTexelFetch (TexelsFetched) or, the texture's copy
+// looked up already and not there, from the texture itself
+// (TexelsOfTexture); or taken from the texture's copy group by group as the
+// loop draws them (TexelsOfCopy, a bilinear or nearest fetch of S/T/Q or UV,
+// repeated or clamped: a group's coordinates, then its texels from them).
+struct TexelBlocks {
     static constexpr bool inLine = false;
+    explicit TexelBlocks(const GsTexelCoords&) {}
+};
+struct TexelsFetched : TexelBlocks {
+    using TexelBlocks::TexelBlocks;
     AVX2_FN static void fetch(const GsTexelCoords& c, int count, uint32_t* out) { gsTexelFetch(gTexelSampler, c, count, out); }
 };
-struct TexelsOfTexture {
-    static constexpr bool inLine = false;
+struct TexelsOfTexture : TexelBlocks {
+    using TexelBlocks::TexelBlocks;
     AVX2_FN static void fetch(const GsTexelCoords& c, int count, uint32_t* out)
     {
         gsTexelFetchFrom(gTexelSampler, nullptr, c, count, out);
@@ -167,15 +171,22 @@ struct TexelsOfTexture {
 template <bool LINEAR, bool PERSP, bool REPEAT>
 struct TexelsOfCopy {
     static constexpr bool inLine = true;
-    AVX2_FN __attribute__((always_inline)) static void coords(const GsTexelSampler& sampler, const GsTexelCoords& c,
-                                                              int first, __m256i* tu, __m256i* tv)
+    // Stepped from the run's first pixel a group at a time, as the copies'
+    // fetch of the run steps them, so that copyTexels8 gives each pixel the
+    // texel gsTexelFetch gives it. Every lane reads inside the copy, whatever
+    // its coordinates (the wrap holds its column and row to the copy's), so
+    // lanes and groups outside the run may be fetched and left unused.
+    gstexel::Coords8<PERSP> at;
+
+    AVX2_FN explicit TexelsOfCopy(const GsTexelCoords& c) : at(c, 0) {}
+    // The next group's coordinates.
+    AVX2_FN __attribute__((always_inline)) void coords(const GsTexelCoords& c, __m256i* tu, __m256i* tv)
     {
-        gstexel::copyCoordsAt<PERSP>(sampler, c, first, tu, tv);
+        at.next(gTexelSampler, c, tu, tv);
     }
-    AVX2_FN __attribute__((always_inline)) static __m256i texels(const GsTexelSampler& sampler, const uint32_t* copy,
-                                                                 __m256i tu, __m256i tv)
+    AVX2_FN __attribute__((always_inline)) static __m256i texels(const uint32_t* copy, __m256i tu, __m256i tv)
     {
-        return gstexel::copyTexels8<LINEAR, REPEAT>(sampler, copy, tu, tv);
+        return gstexel::copyTexels8<LINEAR, REPEAT>(gTexelSampler, copy, tu, tv);
     }
 };
 
@@ -248,13 +259,14 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
     __m256i txNext = _mm256_setzero_si256();              // the next group's texels
     __m256i uNext = txNext, vNext = txNext;               // the coordinates of the group after it
     __m256i uLater = txNext, vLater = txNext;             // and of the one after that
+    TEXELS source(coords);
     if constexpr (TEXELS::inLine) {
-        TEXELS::coords(gTexelSampler, coords, 0, &uNext, &vNext);
-        txNext = TEXELS::texels(gTexelSampler, copy, uNext, vNext);
+        source.coords(coords, &uNext, &vNext);
+        txNext = TEXELS::texels(copy, uNext, vNext);
         if (xs + 8 < x1)
-            TEXELS::coords(gTexelSampler, coords, 8, &uNext, &vNext);
+            source.coords(coords, &uNext, &vNext);
         if (xs + 16 < x1)
-            TEXELS::coords(gTexelSampler, coords, 16, &uLater, &vLater);
+            source.coords(coords, &uLater, &vLater);
     }
 
     static_assert(PREFETCH_DISTANCE >= GS_TEXEL_BLOCK, "a span of one block is long");
@@ -264,11 +276,11 @@ AVX2_FN __attribute__((always_inline)) inline void plainGroupsAvx2(const DrawSta
         const __m256i txInLine = txNext;
         if constexpr (TEXELS::inLine) {
             if (x + 8 < x1)
-                txNext = TEXELS::texels(gTexelSampler, copy, uNext, vNext);
+                txNext = TEXELS::texels(copy, uNext, vNext);
             uNext = uLater;
             vNext = vLater;
             if (x + 24 < x1)
-                TEXELS::coords(gTexelSampler, coords, x + 24 - xs, &uLater, &vLater);
+                source.coords(coords, &uLater, &vLater);
         }
         if (longSpan) {
             __builtin_prefetch(words + fr.at(ux + PREFETCH_DISTANCE), 1);

@@ -249,20 +249,5 @@ AVX2_INLINE __m256i copyTexels8(const GsTexelSampler& s, const uint32_t* copy, _
     }
 }
 
-// Texel coordinates of pixels first to first + 7 of the run `c`, each by
-// the operations the copies' fetch of the run gives it (a perspective
-// run's index steps by whole numbers, which the float sums hold exactly,
-// and S / Q is S times an exact reciprocal of Q), so that copyTexels8 of
-// them gives a pixel the texel gsTexelFetch gives it. Every lane reads
-// inside the copy, whatever its coordinates (the wrap holds its column and
-// row to the copy's), so lanes outside the run may be fetched and left
-// unused.
-template <bool PERSP>
-AVX2_INLINE void copyCoordsAt(const GsTexelSampler& s, const GsTexelCoords& c, int first, __m256i* tu, __m256i* tv)
-{
-    Coords8<PERSP> at(c, first);
-    at.next(s, c, tu, tv);
-}
-
 } // namespace gstexel
 #endif
